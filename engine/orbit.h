@@ -1,0 +1,40 @@
+// Standard-map orbit iteration, free of any window system.
+//
+// The map takes (J, theta) to J' = J + K sin(theta) and theta' = (theta + J')
+// reduced into [0, 2 pi] by fmod plus 2 pi on a negative remainder. J is never
+// reduced.
+#pragma once
+
+#include <atomic>
+
+#include "plot/frame.h"
+#include "plot/world.h"
+
+// The remainder of s divided by TWO_PI, truncated toward zero: the value of
+// std::fmod(s, TWO_PI), bit for bit. Near the period it subtracts instead of
+// dividing, which is exact there (both operands lie within a factor of two).
+double reduceAngle(double s);
+
+OrbitPoint stepStandardMap(OrbitPoint point, double k);
+
+// Runs one orbit from `start` until `stop()` says so, and gives back the first
+// point not plotted. Each iterate is mapped with the frame as it is at that
+// moment and set on the window surface, then on the bitmap surface; K is read
+// from the control block before every step. The stop test runs before the
+// first pel and after every step, never between the two pels of one iterate.
+//
+// A surface is anything with setPel(PagePoint); the control block is anything
+// with an atomic `k`. Both are template parameters so that the loop pays no
+// indirect call per pel.
+template <class Control, class WindowSurface, class BitmapSurface, class StopTest>
+OrbitPoint traceOrbit(OrbitPoint start, const Control& control, const PlotFrame& frame,
+                      WindowSurface& window, BitmapSurface& bitmap, StopTest&& stop) {
+    OrbitPoint p = start;
+    while (!stop()) {
+        const PagePoint pel = worldToPage(frame, p.j, p.theta);
+        window.setPel(pel);
+        bitmap.setPel(pel);
+        p = stepStandardMap(p, control.k.load(std::memory_order_relaxed));
+    }
+    return p;
+}

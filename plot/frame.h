@@ -1,0 +1,53 @@
+// The plot frame: the one record that ties the plotted (J, theta) window to page
+// positions (0.01 mm, origin bottom-left, y up), and its two mappings.
+#pragma once
+
+#include <cstdint>
+
+#include "plot/world.h"
+
+struct PlotFrame {
+    int32_t clientWidth = 0;
+    int32_t clientHeight = 0;
+    double jMin = 0.0;
+    double jMax = 0.0;
+    double thetaMin = 0.0;
+    double thetaMax = 0.0;
+    double jFirstTick = 0.0;
+    double thetaFirstTick = 0.0;
+    double jTickStep = 0.0;
+    double thetaTickStep = 0.0;
+    int32_t leftMargin = 0;
+    int32_t bottomMargin = 0;
+    double jScale = 0.0;
+    double thetaScale = 0.0;
+    int32_t majorTickLength = 0;
+    int32_t mediumTickLength = 0;
+    int32_t minorTickLength = 0;
+    uint16_t labelFontSize = 0;
+    int32_t lowerCaseAscent = 0;
+    int32_t averageCharWidth = 0;
+};
+
+struct PagePoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const PagePoint&, const PagePoint&) = default;
+};
+
+// Truncates toward zero. A value that does not fit 32 bits (huge, infinite or
+// NaN) becomes the nearest end of the range, NaN the lower one: such a point
+// lies far outside every plot area, so the clip keeps it invisible.
+inline int32_t truncateToPage(double v) {
+    if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int32_t>(v);
+    return v > 0.0 ? INT32_MAX : INT32_MIN;
+}
+
+// Subtract the minimum, multiply by the scale, add the margin, in that order.
+inline PagePoint worldToPage(const PlotFrame& frame, double j, double theta) {
+    return {truncateToPage((j - frame.jMin) * frame.jScale + static_cast<double>(frame.leftMargin)),
+            truncateToPage((theta - frame.thetaMin) * frame.thetaScale +
+                           static_cast<double>(frame.bottomMargin))};
+}
+
+OrbitPoint pageToWorld(const PlotFrame& frame, int32_t x, int32_t y);

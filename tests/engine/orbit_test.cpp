@@ -1,0 +1,182 @@
+#include "engine/orbit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string tenDigits(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+struct StepCase {
+    const char* name;
+    double k;
+    OrbitPoint start;
+    std::vector<OrbitPoint> expected;  // as printed with ten significant digits
+};
+
+TEST(StepStandardMap, MatchesWorkedValuesToTenDigits) {
+    const StepCase cases[] = {
+        {"worked orbit", 0.85, {1, 1}, {{1.715250337, 2.715250337}, {2.066762152, 4.782012490}, {1.218821479, 6.000833969}}},
+        {"negative remainder", 0.85, {-3, 1}, {{-2.284749663, 4.998435644}}},
+        {"large sum", 0.85, {7, 6}, {{6.762496827, 0.1961262122}}},
+        {"K = 0 advances theta by J", 0.0, {1.5, 5.5}, {{1.5, 0.7168146928}}},
+    };
+    for (const StepCase& c : cases) {
+        OrbitPoint p = c.start;
+        for (const OrbitPoint& e : c.expected) {
+            p = stepStandardMap(p, c.k);
+            EXPECT_EQ(tenDigits(p.j), tenDigits(e.j)) << c.name;
+            EXPECT_EQ(tenDigits(p.theta), tenDigits(e.theta)) << c.name;
+        }
+    }
+}
+
+TEST(StepStandardMap, OriginIsFixedForEveryK) {
+    for (double k : {0.0, 0.85, 3.0, 1e6}) {
+        const OrbitPoint p = stepStandardMap({0, 0}, k);
+        EXPECT_EQ(p.j, 0.0) << k;
+        EXPECT_EQ(p.theta, 0.0) << k;
+    }
+}
+
+TEST(StepStandardMap, TinyNegativeRemainderRoundsUpToTwoPi) {
+    // sin(0) = 0, so s = J' = -1e-16, and -1e-16 + TWO_PI rounds to TWO_PI.
+    const OrbitPoint p = stepStandardMap({-1e-16, 0.0}, 0.85);
+    EXPECT_EQ(p.theta, TWO_PI);
+}
+
+TEST(StepStandardMap, NegativeZeroRemainderIsKept) {
+    const OrbitPoint p = stepStandardMap({-0.0, -0.0}, 0.0);
+    EXPECT_EQ(p.theta, 0.0);
+    EXPECT_TRUE(std::signbit(p.theta));
+}
+
+TEST(StepStandardMap, JIsNeverReducedAndThetaStaysInPeriod) {
+    OrbitPoint p{3.0, 20.0};  // a start outside the period is allowed
+    for (int i = 0; i < 10000; ++i) {
+        p = stepStandardMap(p, 3.0);
+        ASSERT_GE(p.theta, 0.0);
+        ASSERT_LE(p.theta, TWO_PI);
+    }
+    EXPECT_GT(std::abs(p.j), TWO_PI) << "with K = 3 the orbit diffuses in J";
+}
+
+bool sameBits(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+TEST(ReduceAngle, AgreesWithFmodBitForBit) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, TWO_PI, -TWO_PI, 2 * TWO_PI, -2 * TWO_PI,
+                                  3 * TWO_PI, 1e300, -1e300, inf, -inf, std::nan(""), 4e-324, -4e-324};
+    for (double edge : {TWO_PI, 2 * TWO_PI}) {
+        for (double sign : {1.0, -1.0}) {
+            values.push_back(sign * std::nextafter(edge, 0.0));
+            values.push_back(sign * std::nextafter(edge, inf));
+        }
+    }
+    std::mt19937_64 rng(12345);
+    std::uniform_real_distribution<double> near(-30.0, 30.0);
+    std::uniform_real_distribution<double> exponent(-20.0, 20.0);
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(near(rng));
+        values.push_back((i % 2 ? -1 : 1) * std::pow(10.0, exponent(rng)));
+    }
+    for (double s : values) {
+        ASSERT_TRUE(sameBits(reduceAngle(s), std::fmod(s, TWO_PI))) << "s = " << s;
+    }
+}
+
+// Records every pel it is given.
+struct RecordingSurface {
+    std::vector<PagePoint> pels;
+    void setPel(PagePoint p) { pels.push_back(p); }
+};
+
+struct Control {
+    std::atomic<double> k{0.85};
+};
+
+// A frame of one page unit per 0.001 of J and theta, no margins.
+PlotFrame unitFrame() {
+    PlotFrame f;
+    f.jScale = 1000.0;
+    f.thetaScale = 1000.0;
+    return f;
+}
+
+// Says stop after it has been asked `go` times.
+struct StopAfter {
+    int go;
+    int asked = 0;
+    bool operator()() { return asked++ >= go; }
+};
+
+TEST(TraceOrbit, PendingStopPlotsNothingAndGivesBackTheStart) {
+    Control control;
+    RecordingSurface window, bitmap;
+    const OrbitPoint start{1.25, 2.5};
+    const OrbitPoint reached = traceOrbit(start, control, unitFrame(), window, bitmap, StopAfter{0});
+    EXPECT_TRUE(window.pels.empty());
+    EXPECT_TRUE(bitmap.pels.empty());
+    EXPECT_EQ(reached.j, start.j);
+    EXPECT_EQ(reached.theta, start.theta);
+}
+
+TEST(TraceOrbit, PlotsStartThenIteratesOnBothSurfacesAndGivesBackFirstUnplotted) {
+    Control control;
+    const PlotFrame frame = unitFrame();
+    RecordingSurface window, bitmap;
+    const OrbitPoint start{1.0, 7.0};  // theta beyond the period is plotted unchanged
+    const OrbitPoint reached = traceOrbit(start, control, frame, window, bitmap, StopAfter{50});
+
+    ASSERT_EQ(window.pels.size(), 50u);
+    EXPECT_EQ(window.pels, bitmap.pels);
+    EXPECT_EQ(window.pels[0], (PagePoint{1000, 7000}));
+    OrbitPoint p = start;
+    for (const PagePoint& pel : window.pels) {
+        EXPECT_EQ(pel, worldToPage(frame, p.j, p.theta));
+        p = stepStandardMap(p, 0.85);
+    }
+    EXPECT_EQ(reached.j, p.j);
+    EXPECT_EQ(reached.theta, p.theta);
+}
+
+TEST(TraceOrbit, StoppedAndResumedRunEqualsOneRun) {
+    Control control;
+    const PlotFrame frame = unitFrame();
+    RecordingSurface whole, wholeBitmap, parts, partsBitmap;
+    traceOrbit(OrbitPoint{0.3, 0.4}, control, frame, whole, wholeBitmap, StopAfter{30});
+    OrbitPoint p = traceOrbit(OrbitPoint{0.3, 0.4}, control, frame, parts, partsBitmap, StopAfter{12});
+    traceOrbit(p, control, frame, parts, partsBitmap, StopAfter{18});
+    EXPECT_EQ(parts.pels, whole.pels);
+}
+
+TEST(TraceOrbit, ReadsKBeforeEveryStep) {
+    Control control;
+    RecordingSurface window, bitmap;
+    int asked = 0;
+    // K changes to 0 after two steps: from then on J stays constant.
+    const OrbitPoint reached = traceOrbit(OrbitPoint{1.0, 1.0}, control, unitFrame(), window, bitmap, [&] {
+        if (asked == 2) control.k.store(0.0);
+        return asked++ >= 6;
+    });
+    const OrbitPoint second = stepStandardMap(stepStandardMap({1.0, 1.0}, 0.85), 0.85);
+    EXPECT_EQ(reached.j, second.j);
+    EXPECT_NE(reached.theta, second.theta);
+}
+
+}  // namespace
