@@ -1,0 +1,54 @@
+// Base services: event semaphores, the process-wide critical section, threads
+// and the tone generator.
+#pragma once
+
+#include "platform/os2def.h"
+
+#define SEM_INDEFINITE_WAIT (static_cast<ULONG>(-1))
+#define SEM_IMMEDIATE_RETURN 0UL
+#define DC_SEM_SHARED 0x01
+
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_TIMEOUT 640
+#define ERROR_ALREADY_POSTED 299
+#define ERROR_ALREADY_RESET 300
+#define ERROR_SEM_BUSY 301
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_TOO_MANY_POSTS 298
+#define ERROR_INVALID_THREADID 309
+#define ERROR_INVALID_FREQUENCY 395
+
+// An event semaphore keeps a post count: posting raises it and releases every
+// waiter, resetting sets it to 0, a wait returns once it is not 0. Only unnamed
+// semaphores exist. The count stops at MAX_EVENT_POSTS (ERROR_TOO_MANY_POSTS).
+#define MAX_EVENT_POSTS 65535UL
+APIRET DosCreateEventSem(PCSZ name, HEV* phev, ULONG attributes, BOOL initiallyPosted);
+APIRET DosCloseEventSem(HEV hev);
+APIRET DosPostEventSem(HEV hev);
+APIRET DosResetEventSem(HEV hev, ULONG* postCount);
+APIRET DosQueryEventSem(HEV hev, ULONG* postCount);
+APIRET DosWaitEventSem(HEV hev, ULONG timeoutMs);
+
+// One process-wide recursive lock. Waiting threads are served in turn, so a
+// thread that leaves and re-enters at once cannot starve the others. Leaving
+// a section the thread is not in gives ERROR_INVALID_PARAMETER.
+APIRET DosEnterCritSec();
+APIRET DosExitCritSec();
+
+using TID = ULONG;
+using PFNTHREAD = void (*)(void*);
+#define CREATE_READY 0
+#define CREATE_SUSPENDED 1  // not supported: ERROR_INVALID_PARAMETER
+
+// Starts a thread with the given stack size that runs fn(arg). The size is
+// raised to the smallest the system allows and to whole pages.
+APIRET DosCreateThread(TID* ptid, PFNTHREAD fn, void* arg, ULONG flags, ULONG stackSize);
+// Waits until the thread ends (the platform's DosWaitThread with DCWW_WAIT).
+// A thread can be waited for once; after that its id is unknown.
+APIRET DosWaitThread(TID* ptid, ULONG option);
+#define DCWW_WAIT 0
+
+// Plays a tone of the given frequency (37 to 32767 Hz) and length and returns
+// at once; a new tone cuts the one still playing. Safe from any thread.
+APIRET DosBeep(ULONG frequencyHz, ULONG durationMs);

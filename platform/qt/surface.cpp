@@ -1,0 +1,69 @@
+// Window surfaces: their images, dirty rectangles and presentation spaces.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <atomic>
+
+#include "platform/doscalls.h"
+#include "platform/qt/gpi_internal.h"
+#include "platform/qt/surface.h"
+
+void resizeSurface(Surface& surface, int width, int height, double pelsPerMetre) {
+    QImage image;
+    if (width > 0 && height > 0) {
+        image = QImage(width, height, QImage::Format_RGB32);
+        image.fill(backgroundRgb());
+    }
+    DosEnterCritSec();
+    surface.image.swap(image);
+    surface.pelsPerMetre = pelsPerMetre > 0 ? pelsPerMetre : DEFAULT_PELS_PER_METRE;
+    surface.dirty = surface.image.rect();
+    DosExitCritSec();
+    // The old image is freed outside the critical section.
+}
+
+QRect takeDirtyRect(Surface& surface) {
+    DosEnterCritSec();
+    const QRect dirty = surface.dirty;
+    surface.dirty = QRect();
+    DosExitCritSec();
+    return dirty;
+}
+
+HPS createSurfacePS(Surface* surface, HWND window) {
+    auto* ps = new PresentationSpace;
+    ps->windowSurface = surface;
+    ps->window = window;
+    ps->units = PU_PELS;
+    ps->attrs.charBox = defaultCharBox(*ps);
+    registerHandle(ps);
+    return ps;
+}
+
+void destroySurfacePS(HPS hps) {
+    if (hps && isLiveHandle(hps) && hps->windowSurface) freePresentationSpace(hps);
+}
+
+QRgb backgroundRgb() { return 0xFFFFFFFFu; }
+
+double screenPelsPerMetre() {
+    // Only the GUI thread asks the screen; other threads get its last answer.
+    static std::atomic<double> cached{DEFAULT_PELS_PER_METRE};
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            cached.store(DEFAULT_PELS_PER_METRE * screen->devicePixelRatio(), std::memory_order_relaxed);
+    }
+    return cached.load(std::memory_order_relaxed);
+}
+
+ULONG surfacePel(Surface& surface, LONG x, LONG y) {
+    ULONG rgb = 0xFFFFFFFFu;
+    DosEnterCritSec();
+    const QImage& image = surface.image;
+    if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+        rgb = reinterpret_cast<const QRgb*>(image.constScanLine(image.height() - 1 - y))[x] & 0xFFFFFF;
+    DosExitCritSec();
+    return rgb;
+}

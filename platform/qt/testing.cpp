@@ -1,0 +1,139 @@
+// The testing interface for windows: pels, real input and the event pump.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTest>
+#include <QWindow>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/doscalls.h"
+#include "platform/qt/win_internal.h"
+#include "platform/testing.h"
+
+namespace {
+
+// Where a device pel of a client lies in its top-level window, in logical
+// coordinates (the pel's centre).
+QPointF windowPosition(HWND hwnd, LONG x, LONG y) {
+    QWidget* widget = hwnd->widget;
+    const double ratio = devicePixelRatioOf(widget);
+    const double height = hwnd->surface.image.height();
+    const QPointF local((x + 0.5) / ratio, (height - 1 - y + 0.5) / ratio);
+    return QPointF(widget->mapTo(widget->window(), QPoint(0, 0))) + local;
+}
+
+QWindow* windowHandleOf(HWND hwnd) {
+    QWidget* top = hwnd->widget->window();
+    top->winId();
+    return top->windowHandle();
+}
+
+// A window of its own that can take the focus away from the program's.
+QWidget* focusThief() {
+    static QWidget* thief = nullptr;
+    if (!thief) {
+        thief = new QWidget;
+        thief->setWindowTitle("focus elsewhere");
+        thief->setFocusPolicy(Qt::StrongFocus);
+        thief->resize(50, 50);
+    }
+    return thief;
+}
+
+void activate(QWidget* top) {
+    top->show();
+    top->raise();
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+}
+
+}  // namespace
+
+ULONG TestQueryWindowPel(HWND hwnd, LONG x, LONG y) {
+    if (!isLiveWindow(hwnd)) return 0;
+    DosEnterCritSec();
+    const QImage& image = hwnd->surface.image;
+    ULONG rgb = 0;
+    if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+        rgb = image.pixel(x, image.height() - 1 - y) & 0xffffffu;
+    DosExitCritSec();
+    return rgb;
+}
+
+SIZEL TestQueryWindowSurfaceSize(HWND hwnd) {
+    if (!isLiveWindow(hwnd)) return SIZEL{0, 0};
+    DosEnterCritSec();
+    const SIZEL size{hwnd->surface.image.width(), hwnd->surface.image.height()};
+    DosExitCritSec();
+    return size;
+}
+
+void TestMouse(HWND hwnd, TestMouseAction action, int button, LONG x, LONG y) {
+    if (!isLiveWindow(hwnd) || !hwnd->widget) return;
+    QWindow* window = windowHandleOf(hwnd);
+    const QPointF centre = windowPosition(hwnd, x, y);
+    const QPoint position(static_cast<int>(std::floor(centre.x())), static_cast<int>(std::floor(centre.y())));
+    const Qt::MouseButton qtButton = button == 2 ? Qt::RightButton : Qt::LeftButton;
+    switch (action) {
+    case TEST_PRESS: QTest::mousePress(window, qtButton, Qt::NoModifier, position); break;
+    case TEST_RELEASE: QTest::mouseRelease(window, qtButton, Qt::NoModifier, position); break;
+    case TEST_MOVE: QTest::mouseMove(window, position); break;
+    case TEST_CLICK: QTest::mouseClick(window, qtButton, Qt::NoModifier, position); break;
+    }
+    QApplication::processEvents();
+}
+
+void TestKey(HWND hwnd, int qtKey, int qtModifiers, const char* text) {
+    if (!isLiveWindow(hwnd) || !hwnd->widget) return;
+    QWindow* window = windowHandleOf(hwnd);
+    const auto key = static_cast<Qt::Key>(qtKey);
+    const auto modifiers = static_cast<Qt::KeyboardModifiers>(qtModifiers);
+    const QString typed = text ? QString::fromUtf8(text) : QTest::keyToAscii(key) ? QString(QChar::fromLatin1(QTest::keyToAscii(key))) : QString();
+    QTest::sendKeyEvent(QTest::Click, window, key, typed, modifiers);
+    QApplication::processEvents();
+}
+
+void TestFocusAway(HWND) {
+    activate(focusThief());
+    focusThief()->setFocus(Qt::ActiveWindowFocusReason);
+    QApplication::processEvents();
+}
+
+void TestFocusBack(HWND hwnd) {
+    if (!isLiveWindow(hwnd) || !hwnd->widget) return;
+    activate(hwnd->widget->window());
+    hwnd->widget->setFocus(Qt::ActiveWindowFocusReason);
+    QApplication::processEvents();
+}
+
+void TestResizeClient(HWND client, LONG cx, LONG cy) {
+    if (!isLiveWindow(client) || !client->widget) return;
+    QWidget* top = client->widget->window();
+    const double ratio = devicePixelRatioOf(client->widget);
+    const QSize extra = top->size() - client->widget->size();
+    top->resize(static_cast<int>(cx / ratio) + extra.width(), static_cast<int>(cy / ratio) + extra.height());
+    QApplication::processEvents();
+}
+
+void TestCloseFrame(HWND frame) {
+    if (!isLiveWindow(frame) || !frame->widget) return;
+    frame->widget->close();
+    QApplication::processEvents();
+}
+
+bool TestPumpUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void TestPumpEvents() {
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+}

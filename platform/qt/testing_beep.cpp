@@ -1,0 +1,6 @@
+// Beeps for tests: what a person would have heard since the last clear.
+#include "platform/qt/beep_record.h"
+
+std::vector<TestBeep> TestBeeps() { return recordedBeeps(); }
+
+void TestClearBeeps() { clearRecordedBeeps(); }

@@ -1,0 +1,77 @@
+// The window side of the layer: the window record behind an HWND and the
+// helpers the window modules share.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/pmwin.h"
+#include "platform/qt/surface.h"
+
+class QAction;
+class QMenuBar;
+
+enum class WindowKind { Frame, Client, Menu, Other };
+
+struct WindowRec {
+    WindowKind kind = WindowKind::Other;
+    std::string className;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+    USHORT id = 0;
+    HWND parent = NULLHANDLE;
+    HWND owner = NULLHANDLE;
+    std::vector<HWND> children;
+    std::string text;
+    QPointer<QWidget> widget;
+
+    // Client windows: the retained image and whether WM_PAINT is due.
+    Surface surface;
+    bool created = false;  // WM_CREATE has returned
+    bool invalid = false;
+    bool paintQueued = false;
+
+    // Frames: the accelerator table loaded with the frame.
+    const AccelTableResource* accelTable = nullptr;
+
+    // Menus: the actions by item id.
+    std::map<USHORT, QAction*> menuItems;
+};
+
+// Live windows. A handle is valid only while it is registered; the lookup is
+// safe from any thread.
+void registerWindow(HWND hwnd);
+void unregisterWindow(HWND hwnd);
+bool isLiveWindow(HWND hwnd);
+// Every live client window, for the flush timer.
+std::vector<HWND> liveClientWindows();
+
+// The device pixel ratio of a widget's screen (1 where unknown).
+double devicePixelRatioOf(const QWidget* widget);
+// Sizes a client's surface to its widget and, once created, sends WM_SIZE.
+void syncClientSize(HWND client);
+// Marks a client invalid and queues its WM_PAINT.
+void invalidateClient(HWND client);
+
+// Module lookup: a null module means the program's own.
+const ResourceModule& moduleOrProgram(HMODULE module);
+
+// Menus: builds the frame's menu bar and its menu window.
+HWND createMenuWindow(HWND frame, const MenuResource& menu);
+
+// Keyboard: accelerator lookup and WM_CHAR translation for a key event of a
+// widget that belongs to `hwnd`. Returns true if the event was consumed.
+class QKeyEvent;
+bool matchesAccelerator(HWND frame, const QKeyEvent* event, USHORT* cmd, bool* system);
+bool translateKey(HWND hwnd, const QKeyEvent* event, bool pressed);
+
+// The picture of a pointer resource, for a frame's icon.
+class QIcon;
+QIcon iconOfPointer(HPOINTER pointer);
+
+// The frame that contains a window (itself for a frame).
+HWND frameOf(HWND hwnd);

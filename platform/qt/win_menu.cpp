@@ -1,0 +1,109 @@
+// Menu bars built from menu resources, and the menu window's messages.
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/qt/win_internal.h"
+
+namespace {
+
+// "~" marks the mnemonic on the platform, "&" in Qt; a tab separates the key
+// hint, which Qt's menus show in their second column as well.
+QString menuText(const char* text) {
+    QString result;
+    for (const char* c = text ? text : ""; *c; ++c) {
+        if (*c == '~') result += '&';
+        else if (*c == '&') result += "&&";
+        else result += QChar::fromLatin1(*c);
+    }
+    return result;
+}
+
+void addItems(HWND menuWindow, HWND frame, QMenu* menu, std::span<const MenuItemResource> items) {
+    for (const MenuItemResource& item : items) {
+        if (item.style & MIS_SEPARATOR) {
+            menu->addSeparator();
+            continue;
+        }
+        if (item.style & MIS_SUBMENU) {
+            QMenu* submenu = menu->addMenu(menuText(item.text));
+            menuWindow->menuItems[item.id] = submenu->menuAction();
+            addItems(menuWindow, frame, submenu, item.submenu);
+            continue;
+        }
+        QAction* action = menu->addAction(menuText(item.text));
+        action->setEnabled(!(item.attribute & MIA_DISABLED));
+        action->setCheckable(item.attribute & MIA_CHECKED);
+        action->setChecked(item.attribute & MIA_CHECKED);
+        const ULONG msg = (item.style & MIS_SYSCOMMAND) ? WM_SYSCOMMAND : WM_COMMAND;
+        const USHORT id = item.id;
+        QObject::connect(action, &QAction::triggered, [frame, msg, id] {
+            WinSendMsg(frame, msg, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        });
+        menuWindow->menuItems[id] = action;
+    }
+}
+
+USHORT attributesOf(const QAction* action) {
+    USHORT attributes = 0;
+    if (!action->isEnabled()) attributes |= MIA_DISABLED;
+    if (action->isChecked()) attributes |= MIA_CHECKED;
+    return attributes;
+}
+
+MRESULT menuProc(HWND menu, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case MM_SETITEMATTR: {
+        auto found = menu->menuItems.find(SHORT1FROMMP(mp1));
+        if (found == menu->menuItems.end()) return MRFROMLONG(FALSE);
+        const USHORT mask = SHORT1FROMMP(mp2);
+        const USHORT value = SHORT2FROMMP(mp2);
+        if (mask & MIA_DISABLED) found->second->setEnabled(!(value & MIA_DISABLED));
+        if (mask & MIA_CHECKED) {
+            found->second->setCheckable(true);
+            found->second->setChecked(value & MIA_CHECKED);
+        }
+        return MRFROMLONG(TRUE);
+    }
+    case MM_QUERYITEMATTR: {
+        auto found = menu->menuItems.find(SHORT1FROMMP(mp1));
+        if (found == menu->menuItems.end()) return MRFROMLONG(0);
+        return MRFROMSHORT(attributesOf(found->second) & SHORT1FROMMP(mp2));
+    }
+    default:
+        return WinDefWindowProc(menu, msg, mp1, mp2);
+    }
+}
+
+}  // namespace
+
+HWND createMenuWindow(HWND frame, const MenuResource& resource) {
+    auto* menu = new WindowRec;
+    menu->kind = WindowKind::Menu;
+    menu->className = "#4";
+    menu->proc = menuProc;
+    menu->id = FID_MENU;
+    menu->parent = frame;
+    menu->owner = frame;
+    auto* mainWindow = static_cast<QMainWindow*>(frame->widget.data());
+    QMenuBar* bar = mainWindow->menuBar();
+    menu->widget = bar;
+    for (const MenuItemResource& item : resource.items) {
+        if (item.style & MIS_SUBMENU) {
+            QMenu* submenu = bar->addMenu(menuText(item.text));
+            menu->menuItems[item.id] = submenu->menuAction();
+            addItems(menu, frame, submenu, item.submenu);
+        } else {
+            QAction* action = bar->addAction(menuText(item.text));
+            const USHORT id = item.id;
+            QObject::connect(action, &QAction::triggered, [frame, id] {
+                WinSendMsg(frame, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+            });
+            menu->menuItems[id] = action;
+        }
+    }
+    frame->children.push_back(menu);
+    registerWindow(menu);
+    return menu;
+}

@@ -1,0 +1,22 @@
+// Resource and command ids shared by the resources and the program.
+#pragma once
+
+// The main window's resources (menu, accelerator table, icon) share this id.
+#define ID_MAINWINDOW 1
+#define ID_ZOOMPOINTER 2
+
+#define IDM_CONTROL 10
+#define IDM_STOP 12
+#define IDM_CLEAR 14
+#define IDM_EXIT 15
+#define IDM_OPTIONS 20
+#define IDM_COLORS 21
+#define IDM_SETK 22
+#define IDM_RANGE 30
+#define IDM_SETRANGES 31
+#define IDM_ZOOMOUT 32
+#define IDM_ZOOMIN 33
+#define IDM_HELP 40
+#define IDM_HELPUSAGE 41
+#define IDM_PRODUCTINFO 45
+#define IDM_SEPARATOR 0xFFFF

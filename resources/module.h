@@ -1,0 +1,10 @@
+// The pieces of the program's resource module, defined one file each.
+#pragma once
+
+#include <span>
+
+#include "platform/resources.h"
+
+extern const MenuResource MAIN_MENUS[1];
+extern const AccelTableResource MAIN_ACCEL_TABLES[1];
+extern const PointerResource MAIN_POINTERS[2];

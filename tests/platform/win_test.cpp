@@ -1,0 +1,313 @@
+// Windows, messages, menus, accelerators and input, driven by real Qt input on
+// the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/doscalls.h"
+#include "platform/pmgpi.h"
+#include "platform/pmwin.h"
+#include "platform/testing.h"
+#include "resources/ids.h"
+
+namespace {
+
+// Qt key codes and modifiers, spelled out so the tests need no Qt header.
+constexpr int KEY_ESCAPE = 0x01000000;
+constexpr int KEY_LESS = 0x3c;
+constexpr int KEY_GREATER = 0x3e;
+constexpr int KEY_C = 0x43;
+constexpr int KEY_K = 0x4b;
+constexpr int KEY_R = 0x52;
+constexpr int KEY_X = 0x58;
+constexpr int SHIFT = 0x02000000;
+constexpr int ALT = 0x08000000;
+
+struct Message {
+    ULONG msg;
+    MPARAM mp1;
+    MPARAM mp2;
+    bool menuExisted;  // whether the frame's menu existed when it arrived
+};
+std::vector<Message> received;
+
+MRESULT recordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    const bool menu = WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), FID_MENU) != NULLHANDLE;
+    received.push_back({msg, mp1, mp2, menu});
+    switch (msg) {
+    case WM_COMMAND:
+        return MRFROMLONG(TRUE);
+    case WM_BUTTON1DOWN: {
+        // Marks the clicked pel, as the viewer marks the start of an orbit.
+        HPS hps = WinGetPS(hwnd);
+        const SIZEL pageSize{0, 0};
+        GpiSetPS(hps, &pageSize, PU_HIMETRIC);
+        POINTL p{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+        GpiConvert(hps, CVTC_DEVICE, CVTC_PAGE, 1, &p);
+        GpiSetColor(hps, CLR_RED);
+        GpiSetPel(hps, &p);
+        WinReleasePS(hps);
+        return MRFROMLONG(TRUE);
+    }
+    case WM_PAINT: {
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        GpiErase(hps);
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+std::vector<ULONG> messagesOf(ULONG msg) {
+    std::vector<ULONG> ids;
+    for (const Message& m : received)
+        if (m.msg == msg) ids.push_back(SHORT1FROMMP(m.mp1));
+    return ids;
+}
+
+POINTL positionOf(const Message& m) {
+    return {static_cast<SHORT>(SHORT1FROMMP(m.mp1)), static_cast<SHORT>(SHORT2FROMMP(m.mp1))};
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        WinRegisterClass(hab, "TestClient", recordingProc, 0, 0);
+        received.clear();
+        ULONG flags = FCF_STANDARD;
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TestClient", "Test", 0, NULLHANDLE,
+                                   ID_MAINWINDOW, &client);
+        ASSERT_NE(frame, NULLHANDLE);
+        ASSERT_NE(client, NULLHANDLE);
+        TestResizeClient(client, 400, 300);
+        ASSERT_TRUE(TestPumpUntil([&] {
+            const SIZEL size = TestQueryWindowSurfaceSize(client);
+            return size.cx == 400 && size.cy == 300;
+        }));
+        TestPumpEvents();
+        drainPosted();
+    }
+
+    void TearDown() override {
+        if (WinIsWindow(hab, frame)) WinDestroyWindow(frame);
+        drainPosted();
+        WinDestroyMsgQueue(hmq);
+    }
+
+    // Posted messages of earlier steps must not leak into the next test.
+    void drainPosted() {
+        QMSG qmsg;
+        WinPostMsg(NULLHANDLE, WM_USER + 99, MPVOID, MPVOID);
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_USER + 99) {
+        }
+    }
+
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
+    HWND frame = NULLHANDLE;
+    HWND client = NULLHANDLE;
+};
+
+TEST_F(WindowTest, CreateComesAfterTheMenuAndBeforeTheFirstSizeAndPaint) {
+    // The fixture's window is already up; look at how it started.
+    received.clear();
+    ULONG flags = FCF_STANDARD;
+    HWND other;
+    HWND otherFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TestClient", "Other", 0, NULLHANDLE,
+                                         ID_MAINWINDOW, &other);
+    ASSERT_TRUE(TestPumpUntil([&] { return !messagesOf(WM_PAINT).empty(); }));
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.front().msg, ULONG{WM_CREATE});
+    EXPECT_TRUE(received.front().menuExisted);
+    size_t size = 0, paint = 0;
+    for (size_t i = 0; i < received.size(); ++i) {
+        if (received[i].msg == WM_SIZE && !size) size = i;
+        if (received[i].msg == WM_PAINT && !paint) paint = i;
+    }
+    ASSERT_GT(size, 0u);
+    EXPECT_LT(size, paint);
+    const SIZEL surface = TestQueryWindowSurfaceSize(other);
+    EXPECT_EQ(SHORT1FROMMP(received[size].mp2), surface.cx);
+    EXPECT_EQ(SHORT2FROMMP(received[size].mp2), surface.cy);
+    WinDestroyWindow(otherFrame);
+}
+
+TEST_F(WindowTest, QueriesFindParentMenuAndClient) {
+    EXPECT_EQ(WinQueryWindow(client, QW_PARENT), frame);
+    EXPECT_EQ(WinWindowFromID(frame, FID_CLIENT), client);
+    EXPECT_NE(WinWindowFromID(frame, FID_MENU), NULLHANDLE);
+    EXPECT_EQ(WinQueryWindowUShort(client, QWS_ID), FID_CLIENT);
+    EXPECT_EQ(WinQueryAnchorBlock(client), hab);
+}
+
+TEST_F(WindowTest, MessageLoopEndsOnQuitAndPostedMessagesWakeIt) {
+    std::thread poster([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WinPostMsg(client, WM_USER + 1, MPFROMLONG(7), MPVOID);
+        WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
+    });
+    QMSG qmsg;
+    std::vector<ULONG> seen;
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+        seen.push_back(qmsg.msg);
+        WinDispatchMsg(hab, &qmsg);
+    }
+    poster.join();
+    EXPECT_EQ(qmsg.msg, ULONG{WM_QUIT});
+    EXPECT_EQ(seen, std::vector<ULONG>{WM_USER + 1});
+    EXPECT_EQ(messagesOf(WM_USER + 1), std::vector<ULONG>{7});
+}
+
+TEST_F(WindowTest, CloseFromTheFrameQuitsButKeepsTheWindow) {
+    TestCloseFrame(frame);
+    EXPECT_EQ(messagesOf(WM_CLOSE).size(), 1u);
+    QMSG qmsg;
+    EXPECT_FALSE(WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0));
+    EXPECT_EQ(qmsg.msg, ULONG{WM_QUIT});
+    EXPECT_TRUE(WinIsWindow(hab, frame));
+    EXPECT_TRUE(WinIsWindow(hab, client));
+}
+
+TEST_F(WindowTest, AcceleratorsGiveTheirCommands) {
+    struct Case {
+        const char* name;
+        int key;
+        int modifiers;
+        const char* text;
+        ULONG command;  // 0: no command, a WM_CHAR instead
+    } cases[] = {
+        {"Esc", KEY_ESCAPE, 0, nullptr, IDM_STOP},
+        {"Alt+C", KEY_C, ALT, "c", IDM_CLEAR},
+        {"Alt+X", KEY_X, ALT, "x", IDM_EXIT},
+        {"c", KEY_C, 0, "c", IDM_COLORS},
+        {"C", KEY_C, SHIFT, "C", IDM_COLORS},
+        {"k", KEY_K, 0, "k", IDM_SETK},
+        {"K", KEY_K, SHIFT, "K", IDM_SETK},
+        {"r", KEY_R, 0, "r", IDM_SETRANGES},
+        {"R", KEY_R, SHIFT, "R", IDM_SETRANGES},
+        {"Shift+<", KEY_LESS, SHIFT, "<", IDM_ZOOMIN},
+        {"Shift+>", KEY_GREATER, SHIFT, ">", IDM_ZOOMOUT},
+        {"unshifted <", KEY_LESS, 0, "<", 0},
+        {"unshifted >", KEY_GREATER, 0, ">", 0},
+    };
+    for (const Case& c : cases) {
+        received.clear();
+        TestKey(client, c.key, c.modifiers, c.text);
+        const std::vector<ULONG> commands = messagesOf(WM_COMMAND);
+        if (c.command) {
+            EXPECT_EQ(commands, std::vector<ULONG>{c.command}) << c.name;
+        } else {
+            EXPECT_TRUE(commands.empty()) << c.name;
+            bool typed = false;
+            for (const Message& m : received)
+                if (m.msg == WM_CHAR && (SHORT1FROMMP(m.mp1) & KC_CHAR) && SHORT1FROMMP(m.mp2) == c.text[0]) typed = true;
+            EXPECT_TRUE(typed) << c.name;
+        }
+    }
+}
+
+TEST_F(WindowTest, MenuItemAttributesChangeAndDisabledItemsIgnoreTheirAccelerators) {
+    HWND menu = WinWindowFromID(frame, FID_MENU);
+    auto disabled = [&](USHORT id) {
+        return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED))) != 0;
+    };
+    EXPECT_FALSE(disabled(IDM_ZOOMIN));
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(IDM_ZOOMIN, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+    EXPECT_TRUE(disabled(IDM_ZOOMIN));
+    EXPECT_FALSE(disabled(IDM_ZOOMOUT));
+
+    received.clear();
+    TestKey(client, KEY_LESS, SHIFT, "<");
+    EXPECT_TRUE(messagesOf(WM_COMMAND).empty());
+
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(IDM_ZOOMIN, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
+    EXPECT_FALSE(disabled(IDM_ZOOMIN));
+    TestKey(client, KEY_LESS, SHIFT, "<");
+    EXPECT_EQ(messagesOf(WM_COMMAND), std::vector<ULONG>{IDM_ZOOMIN});
+}
+
+TEST_F(WindowTest, MousePositionsAreBottomLeftBasedAndNegativeWhileCaptured) {
+    received.clear();
+    TestMouse(client, TEST_PRESS, 1, 10, 20);
+    TestMouse(client, TEST_RELEASE, 1, 10, 20);
+    ASSERT_EQ(messagesOf(WM_BUTTON1DOWN).size(), 1u);
+    for (const Message& m : received) {
+        if (m.msg != WM_BUTTON1DOWN) continue;
+        EXPECT_EQ(positionOf(m).x, 10);
+        EXPECT_EQ(positionOf(m).y, 20);
+    }
+    // The procedure set the clicked pel.
+    EXPECT_EQ(TestQueryWindowPel(client, 10, 20), 0xff0000u);
+    EXPECT_EQ(TestQueryWindowPel(client, 11, 20), 0xffffffu);
+
+    received.clear();
+    TestMouse(client, TEST_PRESS, 2, 30, 40);
+    WinSetCapture(HWND_DESKTOP, client);
+    TestMouse(client, TEST_MOVE, 2, -5, -7);
+    TestMouse(client, TEST_RELEASE, 2, -5, -7);
+    WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    bool sawNegative = false;
+    for (const Message& m : received)
+        if ((m.msg == WM_MOUSEMOVE || m.msg == WM_BUTTON2UP) && positionOf(m).x == -5 && positionOf(m).y == -7)
+            sawNegative = true;
+    EXPECT_TRUE(sawNegative);
+    EXPECT_EQ(messagesOf(WM_BUTTON2DOWN).size(), 1u);
+    EXPECT_EQ(messagesOf(WM_BUTTON2UP).size(), 1u);
+}
+
+TEST_F(WindowTest, FocusChangesArriveBothWays) {
+    received.clear();
+    TestFocusAway(client);
+    TestFocusBack(client);
+    std::vector<ULONG> focus;
+    for (const Message& m : received)
+        if (m.msg == WM_SETFOCUS) focus.push_back(SHORT1FROMMP(m.mp2));
+    EXPECT_EQ(focus, (std::vector<ULONG>{FALSE, TRUE}));
+}
+
+TEST_F(WindowTest, PointersLoadAndMouseMovesRestoreTheArrow) {
+    HPOINTER zoom = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ZOOMPOINTER);
+    ASSERT_NE(zoom, NULLHANDLE);
+    EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 999), NULLHANDLE);
+    WinSetPointer(HWND_DESKTOP, zoom);
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), zoom);
+    TestMouse(client, TEST_MOVE, 0, 50, 50);
+    EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+    EXPECT_TRUE(WinDestroyPointer(zoom));
+}
+
+TEST_F(WindowTest, InvalidatingRepaintsAndDestroyingSendsDestroy) {
+    received.clear();
+    WinInvalidateRegion(client, NULLHANDLE, FALSE);
+    ASSERT_TRUE(TestPumpUntil([&] { return !messagesOf(WM_PAINT).empty(); }));
+    WinDestroyWindow(frame);
+    EXPECT_EQ(messagesOf(WM_DESTROY).size(), 1u);
+    EXPECT_FALSE(WinIsWindow(hab, client));
+    EXPECT_EQ(WinSendMsg(client, WM_USER, MPVOID, MPVOID), nullptr);
+}
+
+TEST_F(WindowTest, PresentationSpacesOfAWindowWorkFromAnotherThread) {
+    std::thread painter([this] {
+        HPS hps = WinGetPS(client);
+        const SIZEL pageSize{0, 0};
+        GpiSetPS(hps, &pageSize, PU_HIMETRIC);
+        GpiSetColor(hps, CLR_BLUE);
+        POINTL p{100, 100};
+        GpiConvert(hps, CVTC_DEVICE, CVTC_PAGE, 1, &p);
+        DosEnterCritSec();
+        GpiSetPel(hps, &p);
+        DosExitCritSec();
+        WinReleasePS(hps);
+    });
+    painter.join();
+    EXPECT_EQ(TestQueryWindowPel(client, 100, 100), 0x0000ffu);
+}
+
+}  // namespace
