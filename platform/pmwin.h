@@ -213,3 +213,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* updateRect);
 BOOL WinEndPaint(HPS hps);
 BOOL WinInvalidateRegion(HWND hwnd, HRGN region, BOOL includeChildren);
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren);
+
+// Dialogs, controls and message boxes; the help manager.
+#include "platform/pmdialog.h"
+#include "platform/pmhelp.h"

@@ -1,11 +1,13 @@
-// Formats of the resources a program module holds: menus, accelerator tables
-// and pointers, as plain C++ data. The program defines PROGRAM_MODULE once in
+// Formats of the resources a program module holds: menus, accelerator tables,
+// pointers, dialog templates and help tables, as plain C++ data. The program defines PROGRAM_MODULE once in
 // its resources; a null module handle means that module.
 #pragma once
 
 #include <span>
 
 #include "platform/os2def.h"
+#include "platform/dialog_resources.h"
+#include "platform/help_resources.h"
 
 #define AF_CHAR 0x0001
 #define AF_VIRTUALKEY 0x0002
@@ -62,6 +64,8 @@ struct ResourceModule {
     std::span<const MenuResource> menus;
     std::span<const AccelTableResource> accelTables;
     std::span<const PointerResource> pointers;
+    std::span<const DialogTemplate> dialogs;
+    std::span<const HelpTableResource> helpTables;
 };
 
 extern const ResourceModule PROGRAM_MODULE;

@@ -39,3 +39,7 @@ void TestCloseFrame(HWND frame);
 bool TestPumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Processes the events that are pending now.
 void TestPumpEvents();
+
+// Dialogs, message boxes and the help window.
+#include "platform/testing_dialog.h"
+#include "platform/testing_help.h"

@@ -20,3 +20,12 @@
 #define IDM_HELPUSAGE 41
 #define IDM_PRODUCTINFO 45
 #define IDM_SEPARATOR 0xFFFF
+
+// Dialog templates.
+#define DLG_COLOR 100
+#define DLG_RANGES 200
+#define DLG_KFACTOR 300
+#define DLG_ABOUT 800
+
+// The help table of the main window and its subtables.
+#define HELP_TABLE_MAIN 1000

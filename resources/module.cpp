@@ -5,4 +5,6 @@ const ResourceModule PROGRAM_MODULE{
     .menus = MAIN_MENUS,
     .accelTables = MAIN_ACCEL_TABLES,
     .pointers = MAIN_POINTERS,
+    .dialogs = {},
+    .helpTables = MAIN_HELP_TABLES,
 };

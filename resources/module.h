@@ -8,3 +8,4 @@
 extern const MenuResource MAIN_MENUS[1];
 extern const AccelTableResource MAIN_ACCEL_TABLES[1];
 extern const PointerResource MAIN_POINTERS[2];
+extern const HelpTableResource MAIN_HELP_TABLES[5];

@@ -28,6 +28,7 @@ constexpr double RAMP_SECONDS = 0.005;
 // Silence after the tone, so that stopping the sink once the source runs dry
 // does not cut what is still in the sink's buffer.
 constexpr double TAIL_SECONDS = 0.2;
+constexpr qint64 BUFFER_MICROSECONDS = 100000;
 
 std::mutex recordMutex;
 std::vector<TestBeep>& beepLog() {
@@ -132,9 +133,14 @@ public:
         if (!device.isNull()) {
             const QAudioFormat format = toneFormat(device);
             if (format.isValid() && format.sampleFormat() != QAudioFormat::Unknown) {
-                source_ = new ToneSource(format, frequencyHz, durationMs, this);
-                source_->open(QIODevice::ReadOnly);
                 sink_ = new QAudioSink(device, format, this);
+                // As the sink's child the source outlives the sink's use of it,
+                // also when the application deletes the player.
+                source_ = new ToneSource(format, frequencyHz, durationMs, sink_);
+                source_->open(QIODevice::ReadOnly);
+                // A short buffer, so that the source runs dry only once the
+                // tone has been heard, and a new tone cuts in soon.
+                sink_->setBufferSize(static_cast<qsizetype>(format.bytesForDuration(BUFFER_MICROSECONDS)));
                 connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
                     if (state == QAudio::StoppedState || (state == QAudio::IdleState && source_->atEnd()))
                         stop();
@@ -155,9 +161,6 @@ private:
             sink_->stop();
             sink_->deleteLater();
             sink_ = nullptr;
-        }
-        if (source_) {
-            source_->deleteLater();
             source_ = nullptr;
         }
     }

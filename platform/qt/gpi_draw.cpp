@@ -61,7 +61,8 @@ inline QRgb applyMix(LONG mix, QRgb src, QRgb dst) {
 class Canvas {
 public:
     Canvas(const PresentationSpace& ps, Surface& surface)
-        : surface_(surface), clip_(ps.clip), rgb_(ps.attrs.rgb), mix_(ps.attrs.mix) {
+        : surface_(surface), clip_(ps.clip), rgb_(ps.attrs.rgb),
+          mix_(ps.attrs.mix == FM_DEFAULT ? FM_OVERPAINT : ps.attrs.mix) {
         width_ = surface.image.width();
         height_ = surface.image.height();
         if (width_ <= 0 || height_ <= 0) {
@@ -95,8 +96,7 @@ public:
     void plot(int64_t x, int64_t y) {
         if (x < left_ || x >= right_ || y < bottom_ || y >= top_) return;
         if (multi_ && !insideClip(clip_, LONG(x), LONG(y))) return;
-        QRgb* p = row(y) + x;
-        *p = applyMix(mix_, rgb_, *p);
+        put(row(y) + x);
         extend(x, y, x, y);
     }
 
@@ -108,7 +108,7 @@ public:
         if (x0 > x1) return;
         QRgb* line = row(y);
         for (int64_t x = x0; x <= x1; ++x)
-            if (!multi_ || insideClip(clip_, LONG(x), LONG(y))) line[x] = applyMix(mix_, rgb_, line[x]);
+            if (!multi_ || insideClip(clip_, LONG(x), LONG(y))) put(line + x);
         extend(x0, y, x1, y);
     }
 
@@ -120,13 +120,14 @@ public:
         if (y0 > y1) return;
         for (int64_t y = y0; y <= y1; ++y) {
             if (multi_ && !insideClip(clip_, LONG(x), LONG(y))) continue;
-            QRgb* p = row(y) + x;
-            *p = applyMix(mix_, rgb_, *p);
+            put(row(y) + x);
         }
         extend(x, y0, x, y1);
     }
 
 private:
+    // Overpaint, by far the most common mix, need not read the pel first.
+    void put(QRgb* p) const { *p = mix_ == FM_OVERPAINT ? rgb_ : applyMix(mix_, rgb_, *p); }
     QRgb* row(int64_t y) const { return reinterpret_cast<QRgb*>(bits_ + (height_ - 1 - y) * bytesPerLine_); }
     void extend(int64_t l, int64_t b, int64_t r, int64_t t) {
         dirtyLeft_ = std::min(dirtyLeft_, LONG(l));
@@ -198,11 +199,25 @@ void markDirty(Surface& surface, LONG l, LONG b, LONG r, LONG t) {
 
 LONG GpiSetPel(HPS hps, const POINTL* point) {
     if (!hps || !point) return GPI_ERROR;
+    // The tracer's hot path: no canvas, no painter, only the pel and the
+    // dirty rectangle.
     DosEnterCritSec();
     if (Surface* s = hps->target()) {
         const PageScale& scale = scaleOf(*hps);
-        Canvas c(*hps, *s);
-        c.plot(pageToDevice(scale, point->x), pageToDevice(scale, point->y));
+        const LONG x = pageToDevice(scale, point->x), y = pageToDevice(scale, point->y);
+        const int w = s->width, h = s->height;
+        if (x >= 0 && y >= 0 && x < w && y < h && insideClip(hps->clip, x, y)) {
+            QRgb* p = s->pels + (h - 1 - y) * s->stride + x;
+            const LONG mix = hps->attrs.mix;
+            if (mix == FM_OVERPAINT || mix == FM_DEFAULT) {
+                *p = hps->attrs.rgb;
+            } else {
+                *p = applyMix(mix, hps->attrs.rgb, *p);
+            }
+            const QRect& d = s->dirty;
+            const int row = h - 1 - y;
+            if (x < d.left() || x > d.right() || row < d.top() || row > d.bottom()) markDirty(*s, x, y, x, y);
+        }
     }
     DosExitCritSec();
     return GPI_OK;

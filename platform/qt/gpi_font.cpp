@@ -70,7 +70,9 @@ std::mutex faceCacheMutex;
 
 std::shared_ptr<FontFace> loadFace(const QString& family, bool bold, bool italic) {
     std::lock_guard lock(faceCacheMutex);
-    static std::map<std::tuple<QString, bool, bool>, std::shared_ptr<FontFace>> cache;
+    // Never freed: font engines must not be released after the application
+    // object is gone, which is when static destructors run.
+    static auto& cache = *new std::map<std::tuple<QString, bool, bool>, std::shared_ptr<FontFace>>;
     auto key = std::make_tuple(family.toLower(), bold, italic);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
@@ -101,14 +103,14 @@ std::shared_ptr<FontFace> loadFace(const QString& family, bool bold, bool italic
     return face;
 }
 
-const std::shared_ptr<FontFace>& defaultFace() {
-    static const std::shared_ptr<FontFace> face = loadFace(QString(), false, false);
-    return face;
+FontFace& defaultFace() {
+    static FontFace* const face = loadFace(QString(), false, false).get();  // kept alive by the cache
+    return *face;
 }
 
 FontFace& currentFace(const PresentationSpace& ps) {
     if (auto it = ps.fonts.find(ps.attrs.charSet); it != ps.fonts.end()) return *it->second;
-    return *defaultFace();
+    return defaultFace();
 }
 
 // The em height and width in page units.

@@ -70,7 +70,13 @@ inline constexpr int64_t DEVICE_LIMIT = int64_t{1} << 29;
 // The resolution that a presentation space converts with: its surface's, or
 // the screen's when it draws into nothing yet.
 double pelsPerMetreOf(const PresentationSpace& ps);
-const PageScale& scaleOf(PresentationSpace& ps);
+void updateScale(PresentationSpace& ps, double pelsPerMetre);
+inline const PageScale& scaleOf(PresentationSpace& ps) {
+    const Surface* s = ps.target();
+    const double ppm = s && s->pelsPerMetre > 0 ? s->pelsPerMetre : pelsPerMetreOf(ps);
+    if (ppm != ps.scale.pelsPerMetre) updateScale(ps, ppm);
+    return ps.scale;
+}
 
 // A page coordinate lies in the pel whose span contains it.
 inline LONG pageToDevice(const PageScale& s, LONG page) {

@@ -78,16 +78,12 @@ double pelsPerMetreOf(const PresentationSpace& ps) {
     return screenPelsPerMetre();
 }
 
-const PageScale& scaleOf(PresentationSpace& ps) {
-    const double ppm = pelsPerMetreOf(ps);
-    if (ppm != ps.scale.pelsPerMetre || ps.scale.identity != (unitsPerMetre(ps.units) == 0.0)) {
-        const double upm = unitsPerMetre(ps.units);
-        ps.scale.pelsPerMetre = ppm;
-        ps.scale.identity = upm == 0.0;
-        ps.scale.pelsPerUnit = upm == 0.0 ? 1.0 : ppm / upm;
-        ps.scale.unitsPerPel = upm == 0.0 ? 1.0 : upm / ppm;
-    }
-    return ps.scale;
+void updateScale(PresentationSpace& ps, double pelsPerMetre) {
+    const double upm = unitsPerMetre(ps.units);
+    ps.scale.pelsPerMetre = pelsPerMetre;
+    ps.scale.identity = upm == 0.0;
+    ps.scale.pelsPerUnit = upm == 0.0 ? 1.0 : pelsPerMetre / upm;
+    ps.scale.unitsPerPel = upm == 0.0 ? 1.0 : upm / pelsPerMetre;
 }
 
 LONG deviceToPage(const PageScale& s, LONG pel) {
@@ -131,6 +127,7 @@ BOOL GpiSetPS(HPS hps, const SIZEL* pageSize, ULONG options) {
     if (!hps) return FALSE;
     const ULONG units = options & 0x001CUL;
     hps->units = units == 0 ? PU_PELS : units;
+    hps->scale.pelsPerMetre = -1.0;  // converts anew at the next use
     hps->attrs.charBox = defaultCharBox(*hps);
     return TRUE;
 }

@@ -17,6 +17,10 @@ void resizeSurface(Surface& surface, int width, int height, double pelsPerMetre)
     }
     DosEnterCritSec();
     surface.image.swap(image);
+    surface.width = surface.image.width();
+    surface.height = surface.image.height();
+    surface.pels = surface.image.isNull() ? nullptr : reinterpret_cast<QRgb*>(surface.image.bits());
+    surface.stride = surface.image.isNull() ? 0 : surface.image.bytesPerLine() / qsizetype(sizeof(QRgb));
     surface.pelsPerMetre = pelsPerMetre > 0 ? pelsPerMetre : DEFAULT_PELS_PER_METRE;
     surface.dirty = surface.image.rect();
     DosExitCritSec();

@@ -16,6 +16,14 @@ struct Surface {
     double pelsPerMetre = DEFAULT_PELS_PER_METRE;
     HWND window = NULLHANDLE;  // the window this surface is shown in, if any
     QRect dirty;               // image coordinates changed since the last flush
+
+    // The image's pels as the pel writer sees them. Only resizeSurface replaces
+    // the image, so these stay valid until it runs again; the image is never
+    // copied, so writing through them never meets a shared buffer.
+    QRgb* pels = nullptr;
+    int width = 0;
+    int height = 0;
+    qsizetype stride = 0;  // in pels
 };
 
 // Each of these takes the critical section itself.

@@ -15,7 +15,7 @@
 class QAction;
 class QMenuBar;
 
-enum class WindowKind { Frame, Client, Menu, Other };
+enum class WindowKind { Frame, Client, Menu, Dialog, Control, HelpWindow, Other };
 
 struct WindowRec {
     WindowKind kind = WindowKind::Other;
@@ -40,6 +40,18 @@ struct WindowRec {
 
     // Menus: the actions by item id.
     std::map<USHORT, QAction*> menuItems;
+
+    // Dialogs and controls: the state of a dialog (its modal loop and dismiss
+    // value) or of a control (its template item and class data), owned here
+    // so that it ends with the record.
+    std::shared_ptr<struct DialogState> dialogState;
+    std::shared_ptr<struct ControlState> controlState;
+
+    // Help: on a help-instance record its state, which the help manager owns
+    // and frees at WM_DESTROY; on a frame the instance associated with it, so
+    // that the association ends with the frame.
+    struct HelpInstance* helpInstance = nullptr;
+    HWND associatedHelp = NULLHANDLE;
 };
 
 // Live windows. A handle is valid only while it is registered; the lookup is
@@ -72,6 +84,14 @@ bool translateKey(HWND hwnd, const QKeyEvent* event, bool pressed);
 // The picture of a pointer resource, for a frame's icon.
 class QIcon;
 QIcon iconOfPointer(HPOINTER pointer);
+
+// Requests for help: F1 on a window (id 0), a help system command of a frame
+// (id SC_HELP*), or a help-style push button of a dialog (the button's id).
+// The help manager installs the handler; it returns false when no help
+// instance serves the window, and then the request is ignored.
+enum class HelpRequest { Key, SystemCommand, Button };
+using HelpRequestHandler = bool (*)(HWND hwnd, HelpRequest kind, ULONG id);
+extern HelpRequestHandler helpRequestHandler;
 
 // The frame that contains a window (itself for a frame).
 HWND frameOf(HWND hwnd);

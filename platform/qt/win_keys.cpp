@@ -76,6 +76,8 @@ bool commandDisabled(HWND frame, USHORT cmd) {
 
 }  // namespace
 
+HelpRequestHandler helpRequestHandler = nullptr;
+
 bool matchesAccelerator(HWND frame, const QKeyEvent* event, USHORT* cmd, bool* system) {
     if (!isLiveWindow(frame) || !frame->accelTable) return false;
     const USHORT vk = virtualKeyOf(event->key());
@@ -105,6 +107,11 @@ bool translateKey(HWND hwnd, const QKeyEvent* event, bool pressed) {
         }
     }
     const USHORT vk = virtualKeyOf(event->key());
+    // F1 asks the help manager, as the system's own accelerator does.
+    if (vk == VK_F1 && event->modifiers() == Qt::NoModifier && helpRequestHandler) {
+        if (pressed) helpRequestHandler(hwnd, HelpRequest::Key, 0);
+        return true;
+    }
     const USHORT ch = characterOf(event);
     USHORT fs = KC_SCANCODE;
     if (ch) fs |= KC_CHAR;

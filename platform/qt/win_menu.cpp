@@ -1,5 +1,7 @@
 // Menu bars built from menu resources, and the menu window's messages.
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,7 +22,36 @@ QString menuText(const char* text) {
     return result;
 }
 
+// Help: F1 on an open menu asks the help manager about the highlighted item
+// (or, with none highlighted, the submenu itself), naming the item's id.
+class MenuHelpFilter : public QObject {
+public:
+    MenuHelpFilter(HWND menuWindow, QObject* parent) : QObject(parent), menuWindow_(menuWindow) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1 ||
+            !helpRequestHandler || !isLiveWindow(menuWindow_))
+            return false;
+        auto* menu = static_cast<QMenu*>(watched);
+        const QAction* action = menu->activeAction() ? menu->activeAction() : menu->menuAction();
+        for (const auto& [id, item] : menuWindow_->menuItems) {
+            if (item != action) continue;
+            // The menus close first, so that the help window they would keep
+            // from the input ends up active.
+            for (int open = 0; open < 16 && QApplication::activePopupWidget(); ++open)
+                QApplication::activePopupWidget()->close();
+            helpRequestHandler(menuWindow_, HelpRequest::Key, id);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    HWND menuWindow_;
+};
+
 void addItems(HWND menuWindow, HWND frame, QMenu* menu, std::span<const MenuItemResource> items) {
+    menu->installEventFilter(new MenuHelpFilter(menuWindow, menu));
     for (const MenuItemResource& item : items) {
         if (item.style & MIS_SEPARATOR) {
             menu->addSeparator();

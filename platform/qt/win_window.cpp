@@ -137,6 +137,7 @@ MRESULT frameProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (client) return WinSendMsg(client, WM_CLOSE, MPVOID, MPVOID);
             return WinDefWindowProc(frame, WM_CLOSE, MPVOID, MPVOID);
         }
+        if (helpRequestHandler) helpRequestHandler(frame, HelpRequest::SystemCommand, SHORT1FROMMP(mp1));
         return nullptr;
     case WM_CLOSE:
         if (client) return WinSendMsg(client, WM_CLOSE, mp1, mp2);
@@ -283,7 +284,7 @@ HWND WinCreateStdWindow(HWND, ULONG frameStyle, ULONG* frameFlags, PCSZ clientCl
             rec->widget->setFocus(Qt::ActiveWindowFocusReason);
             // The first WM_SIZE comes once the frame has given the client its
             // size; forgetting the provisional image makes sure it is sent.
-            rec->surface.image = QImage();
+            resizeSurface(rec->surface, 0, 0, rec->surface.pelsPerMetre);
             syncClientSize(rec);
         }
     }

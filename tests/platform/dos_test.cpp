@@ -174,10 +174,13 @@ void tracerSide(void* arg) {
             DosPostEventSem(h.ack);
             return;
         }
-        // The run: its stop test is a query that never waits.
+        // The run: its stop test is a query that never waits. The yield only
+        // lets the main thread post on a machine with a single core.
         ULONG stop = 0;
-        while (DosQueryEventSem(h.start, &stop) == NO_ERROR && stop == 0) {
-        }
+        while (DosQueryEventSem(h.start, &stop) == NO_ERROR && stop == 0) std::this_thread::yield();
+        // Now and then a slow stop, so that the main thread's wait has to
+        // sleep and be woken rather than catch the post while it spins.
+        if (h.runs % 1000 == 999) std::this_thread::sleep_for(200us);
         DosEnterCritSec();
         DosResetEventSem(h.start, &posts);
         if (posts != 1) ++h.badResets;
@@ -208,6 +211,8 @@ TEST(Handshake, HundredThousandStartsAndStopsLoseNoWakeUp) {
     };
     long round = 0;
     for (; round < ROUNDS; ++round) {
+        // Likewise, a late start makes the tracer's wait sleep.
+        if (round % 1000 == 500) std::this_thread::sleep_for(200us);
         if (!request()) break;  // start
         if (!request()) break;  // stop
         if (h.runs != round + 1) break;

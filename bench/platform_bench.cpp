@@ -1,0 +1,209 @@
+// Orbit pels through the graphics layer (a window surface and a memory bitmap,
+// drawn from a second thread, the critical section taken per pel pair) against
+// two plain in-memory pel sinks, in one run.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "engine/orbit.h"
+#include "engine/vector_state.h"
+#include "platform/doscalls.h"
+#include "platform/pmgpi.h"
+#include "platform/pmwin.h"
+#include "platform/testing.h"
+
+namespace {
+
+constexpr int WIDTH = 1920;
+constexpr int HEIGHT = 1080;
+constexpr double PAGE_PER_PEL = 2540.0 / 96.0;
+constexpr OrbitPoint START{0.05, 3.0};
+constexpr int64_t BATCH = 1 << 16;
+
+struct Control {
+    std::atomic<double> k{0.85};
+};
+
+PlotFrame defaultFrame() {
+    PlotFrame f;
+    f.clientWidth = static_cast<int32_t>(WIDTH * PAGE_PER_PEL);
+    f.clientHeight = static_cast<int32_t>(HEIGHT * PAGE_PER_PEL);
+    f.jMax = TWO_PI;
+    f.thetaMax = TWO_PI;
+    f.leftMargin = 1100;
+    f.bottomMargin = 900;
+    f.jScale = (f.clientWidth - 2 * f.leftMargin) / TWO_PI;
+    f.thetaScale = (f.clientHeight - 2 * f.bottomMargin) / TWO_PI;
+    return f;
+}
+
+struct PelSink {
+    std::vector<uint32_t> pels = std::vector<uint32_t>(size_t{WIDTH} * HEIGHT);
+    void setPel(PagePoint p) {
+        const int x = static_cast<int>(p.x / PAGE_PER_PEL);
+        const int y = static_cast<int>(p.y / PAGE_PER_PEL);
+        if (unsigned(x) < unsigned(WIDTH) && unsigned(y) < unsigned(HEIGHT))
+            pels[size_t(HEIGHT - 1 - y) * WIDTH + size_t(x)] = 0xff0000ff;
+    }
+};
+
+// The window's presentation space enters the critical section and the
+// bitmap's leaves it, so that each pel pair is drawn inside one section.
+struct EnteringSurface {
+    HPS hps;
+    void setPel(PagePoint p) {
+        DosEnterCritSec();
+        const POINTL point{p.x, p.y};
+        GpiSetPel(hps, &point);
+    }
+};
+struct LeavingSurface {
+    HPS hps;
+    void setPel(PagePoint p) {
+        const POINTL point{p.x, p.y};
+        GpiSetPel(hps, &point);
+        DosExitCritSec();
+    }
+};
+
+// Runs batches on a thread of its own, as the tracer does.
+class Worker {
+public:
+    explicit Worker(std::function<void()> batch) : batch_(std::move(batch)), thread_([this] { run(); }) {}
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void runBatch() {
+        std::unique_lock lock(mutex_);
+        pending_ = true;
+        wake_.notify_all();
+        done_.wait(lock, [this] { return !pending_; });
+    }
+
+private:
+    void run() {
+        cleanVectorState();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return pending_ || quit_; });
+            if (quit_) return;
+            lock.unlock();
+            batch_();
+            lock.lock();
+            pending_ = false;
+            done_.notify_all();
+        }
+    }
+    std::function<void()> batch_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    bool pending_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+HWND client = NULLHANDLE;
+
+MRESULT benchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
+
+void BM_InMemorySinks(benchmark::State& state) {
+    Control control;
+    const PlotFrame frame = defaultFrame();
+    PelSink window, bitmap;
+    OrbitPoint p = START;
+    Worker worker([&] {
+        int64_t left = BATCH;
+        p = traceOrbit(p, control, frame, window, bitmap, [&] { return left-- == 0; });
+    });
+    for (auto _ : state) worker.runBatch();
+    state.SetItemsProcessed(state.iterations() * BATCH);
+}
+BENCHMARK(BM_InMemorySinks)->UseRealTime();
+
+void tracePels(benchmark::State& state, bool pumpGui) {
+    Control control;
+    const PlotFrame frame = defaultFrame();
+    const SIZEL pageSize{0, 0};
+    HPS windowPs = WinGetPS(client);
+    GpiSetPS(windowPs, &pageSize, PU_HIMETRIC);
+    HDC dc = DevOpenDC(WinQueryAnchorBlock(client), OD_MEMORY, "*", 0, nullptr, NULLHANDLE);
+    HPS bitmapPs = GpiCreatePS(WinQueryAnchorBlock(client), dc, &pageSize, PU_HIMETRIC | GPIT_MICRO | GPIA_ASSOC);
+    BITMAPINFOHEADER2 header{};
+    header.cbFix = sizeof header;
+    header.cx = WIDTH;
+    header.cy = HEIGHT;
+    header.cPlanes = 1;
+    header.cBitCount = 32;
+    HBITMAP hbm = GpiCreateBitmap(bitmapPs, &header, 0, nullptr, nullptr);
+    GpiSetBitmap(bitmapPs, hbm);
+    GpiSetColor(windowPs, CLR_BLUE);
+    GpiSetColor(bitmapPs, CLR_BLUE);
+
+    EnteringSurface window{windowPs};
+    LeavingSurface bitmap{bitmapPs};
+    OrbitPoint p = START;
+    std::atomic<bool> busy{false};
+    Worker worker([&] {
+        int64_t left = BATCH;
+        p = traceOrbit(p, control, frame, window, bitmap, [&] { return left-- == 0; });
+        busy.store(false);
+    });
+    for (auto _ : state) {
+        if (!pumpGui) {
+            worker.runBatch();
+            continue;
+        }
+        // The GUI thread keeps copying the window surface to the screen meanwhile.
+        busy.store(true);
+        std::thread batch([&] { worker.runBatch(); });
+        while (busy.load()) TestPumpEvents();
+        batch.join();
+    }
+    state.SetItemsProcessed(state.iterations() * BATCH);
+
+    GpiSetBitmap(bitmapPs, NULLHANDLE);
+    GpiDeleteBitmap(hbm);
+    GpiDestroyPS(bitmapPs);
+    DevCloseDC(dc);
+    WinReleasePS(windowPs);
+}
+
+void BM_WindowAndBitmapSurfaces(benchmark::State& state) { tracePels(state, false); }
+BENCHMARK(BM_WindowAndBitmapSurfaces)->UseRealTime();
+
+void BM_WindowAndBitmapSurfacesWhileGuiRepaints(benchmark::State& state) { tracePels(state, true); }
+BENCHMARK(BM_WindowAndBitmapSurfacesWhileGuiRepaints)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "Bench", benchProc, 0, 0);
+    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Bench", "Bench", 0, NULLHANDLE, 0, &client);
+    TestResizeClient(client, WIDTH, HEIGHT);
+    TestPumpEvents();
+
+    ThroughputReporter& reporter = runBenchmarks(argc, argv);
+    reporter.printRatio("BM_WindowAndBitmapSurfaces/real_time", "BM_InMemorySinks/real_time");
+    reporter.printRatio("BM_WindowAndBitmapSurfacesWhileGuiRepaints/real_time", "BM_InMemorySinks/real_time");
+
+    WinDestroyWindow(frame);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    return 0;
+}

@@ -1,0 +1,43 @@
+// The tracer thread: traces orbits in the background into the window and the
+// backing bitmap, driven by the main thread through a start/stop handshake over
+// two event semaphores.
+#pragma once
+
+#include <atomic>
+
+#include "platform/doscalls.h"
+#include "platform/os2def.h"
+#include "plot/frame.h"
+#include "plot/world.h"
+
+struct BackingBitmap;
+
+// The tracer thread's stack.
+inline constexpr ULONG TRACER_STACK_SIZE = 65536;
+
+// The block the main thread shares with the tracer thread.
+struct TracerControl {
+    BOOL running = FALSE;          // a run is in progress, as far as the main thread knows
+    std::atomic<BOOL> quit{FALSE};  // the thread ends when next woken
+    OrbitPoint* orbitPoint = nullptr;
+    HWND clientWindow = NULLHANDLE;
+    BackingBitmap* backingBitmap = nullptr;
+    PlotFrame* plotFrame = nullptr;
+    // A dialog stores these while the tracer reads them, so they are atomic.
+    std::atomic<double> k{0.0};
+    std::atomic<LONG> colorIndex{0};
+    HEV startSemaphore = NULLHANDLE;  // start request when idle, stop request while running
+    HEV ackSemaphore = NULLHANDLE;    // the tracer's acknowledgement
+    TID thread = 0;                   // waited for at shutdown, before the semaphores go
+};
+
+// The thread routine; its argument is the TracerControl.
+void tracerThread(void* control);
+
+// Begins a run from the orbit point; nothing if a run is in progress.
+void startTracer(TracerControl& control);
+// Ends the run in progress; on return the tracer is idle and the orbit point
+// holds the first point not plotted. Nothing if no run is in progress.
+void stopTracer(TracerControl& control);
+// Stops a run, ends the thread and waits until it has ended.
+void shutdownTracer(TracerControl& control);

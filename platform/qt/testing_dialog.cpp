@@ -1,0 +1,201 @@
+// The testing interface for dialogs and message boxes.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QWindow>
+
+#include <deque>
+#include <utility>
+
+#include "platform/qt/dlg_internal.h"
+#include "platform/testing.h"
+
+namespace {
+
+std::deque<ULONG> scriptedAnswers;
+std::vector<TestMessageBox> messageBoxes;
+int realMessageBoxKey = 0;
+std::vector<std::pair<ULONG, std::function<void(HWND)>>> dialogScripts;
+
+bool answerMessageBox(const MessageBoxCall&, ULONG* answer) {
+    if (scriptedAnswers.empty()) return false;
+    *answer = scriptedAnswers.front();
+    scriptedAnswers.pop_front();
+    return true;
+}
+
+void recordMessageBox(const MessageBoxCall& call, ULONG answer) {
+    messageBoxes.push_back({call.text, call.caption, call.style, call.parent, call.owner, call.windowId, answer});
+}
+
+QWindow* windowOf(QWidget* widget) {
+    QWidget* top = widget->window();
+    top->winId();
+    return top->windowHandle();
+}
+
+QString asciiText(int key) {
+    const char ascii = QTest::keyToAscii(static_cast<Qt::Key>(key));
+    return ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+}
+
+void pressKeyInMessageBox(QWidget* box) {
+    if (!realMessageBoxKey) return;
+    const int key = realMessageBoxKey;
+    realMessageBoxKey = 0;
+    QTest::sendKeyEvent(QTest::Click, windowOf(box), static_cast<Qt::Key>(key), asciiText(key), Qt::NoModifier);
+}
+
+void runDialogScript(HWND dialog, ULONG dialogId) {
+    for (auto it = dialogScripts.begin(); it != dialogScripts.end(); ++it) {
+        if (it->first != dialogId) continue;
+        const std::function<void(HWND)> script = std::move(it->second);
+        dialogScripts.erase(it);
+        script(dialog);
+        return;
+    }
+}
+
+[[maybe_unused]] const bool hooksInstalled = [] {
+    messageBoxAnswerHook = answerMessageBox;
+    messageBoxDoneHook = recordMessageBox;
+    messageBoxShownHook = pressKeyInMessageBox;
+    dialogInitializedHook = runDialogScript;
+    return true;
+}();
+
+QWidget* widgetOf(HWND hwnd) { return isLiveWindow(hwnd) ? hwnd->widget.data() : nullptr; }
+
+// A key press and release as the window system delivers them: to the window,
+// which hands them to its focus widget.
+void sendKey(HWND control, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QWidget* widget = widgetOf(control);
+    if (!widget) return;
+    WinSetFocus(HWND_DESKTOP, control);
+    QTest::sendKeyEvent(QTest::Click, windowOf(widget), key, text, modifiers);
+    QApplication::processEvents();
+}
+
+// A point of a control's widget in its window.
+QPoint inWindow(QWidget* widget, QPoint local) { return widget->mapTo(widget->window(), local); }
+
+}  // namespace
+
+void TestAnswerMessageBoxes(const std::vector<ULONG>& answers) {
+    scriptedAnswers.insert(scriptedAnswers.end(), answers.begin(), answers.end());
+}
+
+std::vector<TestMessageBox> TestMessageBoxes() { return messageBoxes; }
+
+void TestClearMessageBoxes() {
+    messageBoxes.clear();
+    scriptedAnswers.clear();
+}
+
+size_t TestUnusedMessageBoxAnswers() { return scriptedAnswers.size(); }
+
+void TestPressKeyInNextRealMessageBox(int qtKey) { realMessageBoxKey = qtKey; }
+
+void TestOnDialog(ULONG dialogId, std::function<void(HWND dialog)> script) {
+    dialogScripts.emplace_back(dialogId, std::move(script));
+}
+
+void TestClearDialogScripts() { dialogScripts.clear(); }
+
+void TestTypeText(HWND control, const char* text) {
+    for (QChar c : QString::fromUtf8(text ? text : "")) {
+        const char16_t code = c.unicode();
+        Qt::Key key = Qt::Key_unknown;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if (code >= 'a' && code <= 'z') {
+            key = static_cast<Qt::Key>(Qt::Key_A + (code - 'a'));
+        } else if (code >= 'A' && code <= 'Z') {
+            key = static_cast<Qt::Key>(Qt::Key_A + (code - 'A'));
+            modifiers = Qt::ShiftModifier;
+        } else if (code >= 0x20 && code < 0x7f) {
+            key = static_cast<Qt::Key>(code);
+        }
+        sendKey(control, key, modifiers, QString(c));
+    }
+}
+
+void TestPressKey(HWND control, int qtKey, int qtModifiers) {
+    sendKey(control, static_cast<Qt::Key>(qtKey), static_cast<Qt::KeyboardModifiers>(qtModifiers), asciiText(qtKey));
+}
+
+void TestPasteText(HWND entryField, const char* text) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text ? text : ""));
+    sendKey(entryField, Qt::Key_V, Qt::ControlModifier, QString());
+}
+
+void TestClickControl(HWND control) {
+    QWidget* widget = widgetOf(control);
+    if (!widget) return;
+    QTest::mouseClick(windowOf(widget), Qt::LeftButton, Qt::NoModifier, inWindow(widget, widget->rect().center()));
+    QApplication::processEvents();
+}
+
+void TestMoveSliderArm(HWND slider, LONG position) {
+    QWidget* widget = widgetOf(slider);
+    if (!widget) return;
+    QWindow* window = windowOf(widget);
+    const QPoint from = inWindow(widget, sliderArmCenter(slider));
+    const QPoint to = inWindow(widget, sliderPositionPoint(slider, position));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QApplication::processEvents();
+    constexpr int steps = 6;
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(window, from + (to - from) * i / steps);
+        QApplication::processEvents();
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    QApplication::processEvents();
+}
+
+void TestClickSliderArrow(HWND slider, int direction) {
+    QWidget* widget = widgetOf(slider);
+    if (!widget) return;
+    QTest::mouseClick(windowOf(widget), Qt::LeftButton, Qt::NoModifier, inWindow(widget, sliderArrowCenter(slider, direction)));
+    QApplication::processEvents();
+}
+
+std::string TestQueryControlText(HWND control) {
+    QWidget* widget = widgetOf(control);
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) return field->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) return box->title().toStdString();
+    return isLiveWindow(control) ? control->text : std::string();
+}
+
+HWND TestQueryFocusWindow() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus && !openDialogs().empty()) focus = openDialogs().back()->widget->focusWidget();
+    if (!focus) return NULLHANDLE;
+    for (HWND dialog : openDialogs()) {
+        if (dialog->widget == focus) return dialog;
+        for (HWND child : dialog->children)
+            if (child->widget == focus) return child;
+    }
+    for (HWND client : liveClientWindows())
+        if (client->widget == focus) return client;
+    return NULLHANDLE;
+}
+
+ULONG TestQueryControlPel(HWND control, LONG x, LONG y) {
+    QWidget* widget = widgetOf(control);
+    if (!widget) return 0;
+    const QImage image = widget->grab().toImage();
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return 0;
+    return image.pixel(x, image.height() - 1 - y) & 0xffffffu;
+}
+
+SIZEL TestQueryControlSize(HWND hwnd) {
+    QWidget* widget = widgetOf(hwnd);
+    if (!widget) return SIZEL{0, 0};
+    const double ratio = devicePixelRatioOf(widget);
+    return SIZEL{static_cast<LONG>(std::lround(widget->width() * ratio)), static_cast<LONG>(std::lround(widget->height() * ratio))};
+}

@@ -1,0 +1,174 @@
+// The testing interface for the help window and for F1 on open menus.
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QWindow>
+
+#include "platform/qt/help_window.h"
+#include "platform/testing.h"
+
+namespace {
+
+HelpWindow* windowOf(HWND helpInstance) {
+    HelpInstance* help = helpInstanceOf(helpInstance);
+    return help ? help->window.data() : nullptr;
+}
+
+HelpWindow* visibleWindowOf(HWND helpInstance) {
+    HelpWindow* window = windowOf(helpInstance);
+    return window && window->isVisible() ? window : nullptr;
+}
+
+void press(QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+// Opens the menus that lead to an action, outermost first, and highlights it.
+bool highlight(QAction* action, int depth) {
+    if (depth > 8) return false;
+    for (QObject* container : action->associatedObjects()) {
+        if (auto* bar = qobject_cast<QMenuBar*>(container)) {
+            bar->setActiveAction(action);
+            return true;
+        }
+        if (auto* menu = qobject_cast<QMenu*>(container)) {
+            if (!menu->isVisible() && !highlight(menu->menuAction(), depth + 1)) return false;
+            QApplication::processEvents();
+            menu->setActiveAction(action);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TestHelpView TestHelpQueryView(HWND helpInstance) {
+    const HelpWindow* window = visibleWindowOf(helpInstance);
+    if (!window) return TEST_HELP_HIDDEN;
+    switch (window->current().kind) {
+    case HelpPageKind::Panel: return TEST_HELP_PANEL;
+    case HelpPageKind::Index: return TEST_HELP_INDEX;
+    case HelpPageKind::UsingHelp: return TEST_HELP_USING;
+    }
+    return TEST_HELP_HIDDEN;
+}
+
+ULONG TestHelpQueryPanel(HWND helpInstance) {
+    return TestHelpQueryView(helpInstance) == TEST_HELP_PANEL ? visibleWindowOf(helpInstance)->current().panel : 0;
+}
+
+bool TestHelpIsVisible(HWND helpInstance) { return visibleWindowOf(helpInstance) != nullptr; }
+
+std::string TestHelpQueryTitle(HWND helpInstance) {
+    const HelpWindow* window = windowOf(helpInstance);
+    return window ? window->windowTitle().toStdString() : std::string();
+}
+
+std::string TestHelpQueryText(HWND helpInstance) {
+    const HelpWindow* window = visibleWindowOf(helpInstance);
+    return window ? window->view()->toPlainText().toStdString() : std::string();
+}
+
+bool TestHelpFollowLink(HWND helpInstance, ULONG panel) {
+    HelpWindow* window = visibleWindowOf(helpInstance);
+    if (!window) return false;
+    QTextBrowser* view = window->view();
+    const QString href = QStringLiteral("panel:%1").arg(panel);
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isAnchor() || fragment.charFormat().anchorHref() != href) continue;
+            // Click in the middle of the link's text, scrolled into view, as a
+            // person would.
+            QTextCursor cursor(view->document());
+            cursor.setPosition(fragment.position() + fragment.length() / 2);
+            view->setTextCursor(cursor);
+            view->ensureCursorVisible();
+            QPoint point = view->cursorRect().center();
+            if (fragment.length() < 2) point.rx() += 2;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+            QApplication::processEvents();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TestHelpBack(HWND helpInstance) {
+    HelpWindow* window = visibleWindowOf(helpInstance);
+    if (!window || !window->backButton()->isEnabled()) return false;
+    press(window->backButton());
+    return true;
+}
+
+void TestHelpShowIndex(HWND helpInstance) {
+    if (HelpWindow* window = visibleWindowOf(helpInstance)) press(window->indexButton());
+}
+
+void TestHelpShowUsing(HWND helpInstance) {
+    if (HelpWindow* window = visibleWindowOf(helpInstance)) press(window->usingButton());
+}
+
+void TestHelpKey(HWND helpInstance, int qtKey, int qtModifiers) {
+    HelpWindow* window = visibleWindowOf(helpInstance);
+    if (!window) return;
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    window->view()->setFocus();
+    QTest::keyClick(window->view(), static_cast<Qt::Key>(qtKey), static_cast<Qt::KeyboardModifiers>(qtModifiers));
+    QApplication::processEvents();
+}
+
+void TestHelpClose(HWND helpInstance) {
+    if (HelpWindow* window = visibleWindowOf(helpInstance)) window->close();
+    QApplication::processEvents();
+}
+
+bool TestHelpHighlightMenuItem(HWND frame, USHORT itemId) {
+    const HWND menu = WinWindowFromID(frame, FID_MENU);
+    if (!menu) return false;
+    auto found = menu->menuItems.find(itemId);
+    if (found == menu->menuItems.end()) return false;
+    const bool done = highlight(found->second, 0);
+    QApplication::processEvents();
+    return done;
+}
+
+void TestHelpCloseMenus() {
+    for (int open = 0; open < 16 && QApplication::activePopupWidget(); ++open) QApplication::activePopupWidget()->close();
+    QApplication::processEvents();
+}
+
+bool TestHelpRequestFromDialog(HWND owner, USHORT dialogId, USHORT controlId, bool button) {
+    if (!helpRequestHandler) return false;
+    // Only the parts of a dialog that help routing looks at.
+    auto* dialog = new WindowRec;
+    dialog->kind = WindowKind::Dialog;
+    dialog->id = dialogId;
+    dialog->parent = HWND_DESKTOP;
+    dialog->owner = owner;
+    auto* control = new WindowRec;
+    control->kind = WindowKind::Control;
+    control->id = controlId;
+    control->parent = dialog;
+    control->owner = dialog;
+    dialog->children.push_back(control);
+    registerWindow(dialog);
+    registerWindow(control);
+    const bool served = button ? helpRequestHandler(dialog, HelpRequest::Button, controlId)
+                               : helpRequestHandler(control, HelpRequest::Key, 0);
+    unregisterWindow(control);
+    unregisterWindow(dialog);
+    delete control;
+    delete dialog;
+    QApplication::processEvents();
+    return served;
+}

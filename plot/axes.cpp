@@ -1,0 +1,85 @@
+#include "plot/axes.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/pmgpi.h"
+
+void formatTickLabel(double value, double minorStep, char (&text)[LABEL_CAPACITY]) {
+    // The exact zero test covers a row whose step is so small that the
+    // tolerance itself is zero; a negative zero must still read "0".
+    if (value == 0.0 || std::fabs(value) < minorStep * 0.000001) {
+        std::snprintf(text, LABEL_CAPACITY, "0");
+        return;
+    }
+    formatLabel(value, false, text);
+}
+
+void drawTextAt(HPS hps, const char* text, int32_t x, int32_t y) {
+    const POINTL at{x, y};
+    GpiCharStringAt(hps, &at, static_cast<LONG>(std::strlen(text)), text);
+}
+
+void drawHorizontalTick(HPS hps, int32_t x, int32_t y, int32_t length) {
+    const POINTL from{x, y};
+    const POINTL to{x + length, y};
+    GpiMove(hps, &from);
+    GpiLine(hps, &to);
+    GpiMove(hps, &from);
+}
+
+void drawVerticalTick(HPS hps, int32_t x, int32_t y, int32_t length) {
+    const POINTL from{x, y};
+    const POINTL to{x, y + length};
+    GpiMove(hps, &from);
+    GpiLine(hps, &to);
+    GpiMove(hps, &from);
+}
+
+void drawAxes(HPS hps, const PlotFrame& f) {
+    const LONG saved = GpiSavePS(hps);
+    createLabelFont(hps, f.labelFontSize, LABEL_FONT_ID);
+
+    GpiSetColor(hps, CLR_DEFAULT);
+    GpiSetLineType(hps, LINETYPE_SOLID);
+    const POINTL lowerLeft{f.leftMargin, f.bottomMargin};
+    const POINTL upperRight{f.clientWidth - f.leftMargin, f.clientHeight - f.bottomMargin};
+    GpiMove(hps, &lowerLeft);
+    GpiBox(hps, DRO_OUTLINE, &upperRight, 0, 0);
+
+    const auto lengthOf = [&f](TickClass c) {
+        return c == TickClass::Major ? f.majorTickLength
+               : c == TickClass::Medium ? f.mediumTickLength
+                                        : f.minorTickLength;
+    };
+
+    // Theta labels end one average character width left of the frame, their
+    // baseline half a lower-case ascent below the tick.
+    walkTickRow(f.thetaMin, f.thetaMax, f.thetaFirstTick, f.thetaTickStep, [&](const TickMark& t) {
+        const int32_t y = worldToPage(f, f.jMin, t.value).y;
+        drawHorizontalTick(hps, f.leftMargin, y, lengthOf(t.tickClass));
+        if (!t.label) return;
+        const int32_t w = textWidth(hps, t.label);
+        drawTextAt(hps, t.label, f.leftMargin - w - f.averageCharWidth, y - f.lowerCaseAscent / 2);
+    });
+
+    // J labels are centred under their ticks, their baseline a quarter of the
+    // bottom margin above the window's bottom edge.
+    walkTickRow(f.jMin, f.jMax, f.jFirstTick, f.jTickStep, [&](const TickMark& t) {
+        const int32_t x = worldToPage(f, t.value, f.thetaMin).x;
+        drawVerticalTick(hps, x, f.bottomMargin, lengthOf(t.tickClass));
+        if (!t.label) return;
+        const int32_t w = textWidth(hps, t.label);
+        drawTextAt(hps, t.label, x - w / 2, f.bottomMargin / 4);
+    });
+
+    GpiDeleteSetId(hps, LABEL_FONT_ID);
+    GpiRestorePS(hps, saved);
+}
+
+void drawZoomBox(HPS hps, POINTL corner1, POINTL corner2) {
+    GpiSetMix(hps, FM_INVERT);
+    GpiMove(hps, &corner1);
+    GpiBox(hps, DRO_OUTLINE, &corner2, 0, 0);
+}

@@ -1,0 +1,30 @@
+// Help table 1000 of the main window and its subtables: which panel answers
+// which window and which menu item.
+#include "platform/help_resources.h"
+#include "resources/ids.h"
+#include "resources/module.h"
+
+namespace {
+
+constexpr HelpTableRow mainTable[] = {
+    {ID_MAINWINDOW, 1001, 1},
+    {DLG_COLOR, 1003, 210},
+    {DLG_KFACTOR, 1002, 220},
+    {DLG_RANGES, 1004, 233},
+};
+
+constexpr HelpSubtableRow menuItems[] = {
+    {IDM_CONTROL, 300}, {IDM_STOP, 301},  {IDM_CLEAR, 302},     {IDM_EXIT, 303},
+    {IDM_OPTIONS, 310}, {IDM_COLORS, 210}, {IDM_SETK, 220},     {IDM_RANGE, 320},
+    {IDM_SETRANGES, 233}, {IDM_ZOOMOUT, 231}, {IDM_ZOOMIN, 232},
+};
+
+}  // namespace
+
+const HelpTableResource MAIN_HELP_TABLES[5] = {
+    {.id = HELP_TABLE_MAIN, .kind = HELP_TABLE, .rows = mainTable},
+    {.id = 1001, .kind = HELP_SUBTABLE, .items = menuItems},
+    {.id = 1002, .kind = HELP_SUBTABLE},
+    {.id = 1003, .kind = HELP_SUBTABLE},
+    {.id = 1004, .kind = HELP_SUBTABLE},
+};
