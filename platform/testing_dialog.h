@@ -32,8 +32,10 @@ size_t TestUnusedMessageBoxAnswers();
 void TestPressKeyInNextRealMessageBox(int qtKey);
 
 // Runs the script once, right after WM_INITDLG of the next dialog with this
-// id, inside its modal loop. The script must end the dialog (a button, a key,
-// WinDismissDlg). Scripts for one id run for successive dialogs in order.
+// id, inside its modal loop. The script ends the dialog (a button, a key,
+// WinDismissDlg); a dialog that it leaves open, or that has no script, ends
+// with DID_ERROR rather than wait for a person. Scripts for one id run for
+// successive dialogs in order.
 void TestOnDialog(ULONG dialogId, std::function<void(HWND dialog)> script);
 void TestClearDialogScripts();
 

@@ -1,10 +1,14 @@
 // The program's own resource module, which the layer finds through this symbol.
 #include "resources/module.h"
 
+// The templates are constant-initialised in their own files, before any
+// dynamic initialisation, so copying them here is safe.
+const DialogTemplate MAIN_DIALOGS[4] = {COLOR_DIALOG, RANGES_DIALOG, KFACTOR_DIALOG, ABOUT_DIALOG};
+
 const ResourceModule PROGRAM_MODULE{
     .menus = MAIN_MENUS,
     .accelTables = MAIN_ACCEL_TABLES,
     .pointers = MAIN_POINTERS,
-    .dialogs = {},
+    .dialogs = MAIN_DIALOGS,
     .helpTables = MAIN_HELP_TABLES,
 };

@@ -9,3 +9,9 @@ extern const MenuResource MAIN_MENUS[1];
 extern const AccelTableResource MAIN_ACCEL_TABLES[1];
 extern const PointerResource MAIN_POINTERS[2];
 extern const HelpTableResource MAIN_HELP_TABLES[5];
+// The dialog templates, one file each, and the module's list of them.
+extern const DialogTemplate COLOR_DIALOG;
+extern const DialogTemplate RANGES_DIALOG;
+extern const DialogTemplate KFACTOR_DIALOG;
+extern const DialogTemplate ABOUT_DIALOG;
+extern const DialogTemplate MAIN_DIALOGS[4];

@@ -146,7 +146,8 @@ public:
                         stop();
                 });
                 sink_->start(source_);
-                if (sink_->error() == QAudio::NoError) return;
+                // A failing start may already have stopped the player.
+                if (sink_ && sink_->error() == QAudio::NoError) return;
                 stop();
             }
         }

@@ -10,8 +10,10 @@
 // compiler from reordering its store and its load.
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
-#if defined(__linux__)
+#if defined(__linux__) && __has_include(<linux/membarrier.h>)
+#define HAVE_MEMBARRIER 1
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -35,7 +37,7 @@ thread_local uint32_t depth = 0;
 constexpr int SPINS_BEFORE_SLEEP = 200;
 
 bool registerAsymmetricBarrier() {
-#if defined(__linux__) && defined(MEMBARRIER_CMD_PRIVATE_EXPEDITED)
+#ifdef HAVE_MEMBARRIER
     return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
 #else
     return false;
@@ -53,13 +55,17 @@ inline void exitBarrier() {
         std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-void sleeperBarrier() {
-#if defined(__linux__) && defined(MEMBARRIER_CMD_PRIVATE_EXPEDITED)
-    if (asymmetricBarrier &&
-        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
-        return;
+// False if a leaving thread might not see the sleeper; it must then poll.
+bool sleeperBarrier() {
+    if (!asymmetricBarrier) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        return true;
+    }
+#ifdef HAVE_MEMBARRIER
+    return syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+    return false;
 #endif
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 inline void cpuRelax() {
@@ -78,10 +84,14 @@ inline void cpuRelax() {
     // Announce the sleep before looking again: after the barrier, a leaving
     // thread either has its new ticket visible here or sees the sleeper.
     lock.sleepers.fetch_add(1, std::memory_order_seq_cst);
-    sleeperBarrier();
+    const bool wakeable = sleeperBarrier();
     uint32_t serving;
-    while ((serving = lock.nowServing.load(std::memory_order_acquire)) != ticket)
-        lock.nowServing.wait(serving, std::memory_order_acquire);
+    while ((serving = lock.nowServing.load(std::memory_order_acquire)) != ticket) {
+        if (wakeable)
+            lock.nowServing.wait(serving, std::memory_order_acquire);
+        else
+            std::this_thread::yield();
+    }
     lock.sleepers.fetch_sub(1, std::memory_order_relaxed);
 }
 

@@ -3,12 +3,12 @@
 // procedures and the key routing they share.
 #include <QApplication>
 #include <QButtonGroup>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <qdrawutil.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -128,10 +128,31 @@ public:
     void setControlText(const QString& text) override { setText(text); }
 };
 
-class GroupBoxWidget : public ControlWidgetOf<QGroupBox> {
+// A group box as the platform draws it: an etched frame whose top line runs
+// through the middle of the title.
+class GroupBoxWidget : public ControlWidgetOf<QWidget> {
 public:
     using ControlWidgetOf::ControlWidgetOf;
-    void setControlText(const QString& text) override { setTitle(mnemonicText(text)); }
+    void setControlText(const QString& text) override {
+        title_ = text;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics = fontMetrics();
+        const int top = title_.isEmpty() ? 0 : metrics.height() / 2;
+        qDrawShadeRect(&painter, rect().adjusted(0, top, 0, 0), palette(), true, 1, 0);
+        if (title_.isEmpty()) return;
+        const QRect label(6, 0, metrics.horizontalAdvance(title_) + 6, metrics.height());
+        painter.fillRect(label, palette().window());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(label, Qt::AlignCenter, title_);
+    }
+
+private:
+    QString title_;
 };
 
 // An icon from a pointer resource, scaled to fit its box.
@@ -168,6 +189,10 @@ QWidget* createEntryField(HWND hwnd, QWidget* parent) {
     field->setAlignment((hwnd->style & ES_RIGHT)    ? Qt::AlignRight
                         : (hwnd->style & ES_CENTER) ? Qt::AlignHCenter
                                                     : Qt::AlignLeft);
+    // Text composed by an input method would bypass the key reports, which
+    // character filters rely on. Set last: the read-only and echo settings
+    // set it anew.
+    field->setAttribute(Qt::WA_InputMethodEnabled, false);
     field->setText(QString::fromUtf8(hwnd->text.c_str()));
     hwnd->text = field->text().toStdString();
     QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
@@ -219,7 +244,7 @@ QWidget* createStatic(HWND hwnd, QWidget* parent) {
     switch (hwnd->style & SS_PRIMARYSTYLES) {
     case SS_GROUPBOX: {
         auto* box = new GroupBoxWidget(hwnd, parent);
-        box->setTitle(mnemonicText(text));
+        box->setControlText(text);
         box->setFocusPolicy(Qt::NoFocus);
         // A group box frames its siblings: it lies beneath them and lets their
         // clicks through.

@@ -1,7 +1,6 @@
 // Modal dialogs from templates: loading, the modal loop, the default dialog
 // procedure, the dialog-item calls and the focus movement inside a dialog.
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontMetricsF>

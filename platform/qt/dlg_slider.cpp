@@ -137,7 +137,7 @@ private:
 
     // Geometry, in logical pixels, from the font.
     int armHeight() const { return std::clamp(static_cast<int>(std::lround(fontMetrics().height() * 1.15)), 8, std::max(8, height())); }
-    int armWidth() const { return std::max(7, armHeight() * 5 / 9); }
+    int armWidth() const { return std::max(8, armHeight() * 2 / 3); }
     int shaftThickness() const { return std::max(4, armHeight() / 3); }
     bool hasArrows() const { return style_ & (SLS_BUTTONSLEFT | SLS_BUTTONSRIGHT); }
     int arrowSize() const { return armHeight(); }
@@ -249,9 +249,14 @@ void SliderWidget::paintEvent(QPaintEvent*) {
         paintArrow(painter, 1);
     }
 
+    // The arm: a raised button with a dark outline and a groove, so that it
+    // stands out from the shaft.
     const QRect arm = armRect(position_);
     const QBrush face = colors.brush(QPalette::Button);
-    qDrawShadePanel(&painter, arm, colors, false, 2, &face);
+    painter.setPen(colors.color(QPalette::Shadow));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(arm.adjusted(0, 0, -1, -1));
+    qDrawShadePanel(&painter, arm.adjusted(1, 1, -1, -1), colors, false, 1, &face);
     painter.setPen(colors.color(QPalette::Dark));
     painter.drawLine(arm.center().x(), arm.top() + 3, arm.center().x(), arm.bottom() - 3);
     if (hasFocus()) {

@@ -1,13 +1,13 @@
 // The testing interface for dialogs and message boxes.
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <utility>
 
@@ -21,8 +21,15 @@ std::vector<TestMessageBox> messageBoxes;
 int realMessageBoxKey = 0;
 std::vector<std::pair<ULONG, std::function<void(HWND)>>> dialogScripts;
 
-bool answerMessageBox(const MessageBoxCall&, ULONG* answer) {
-    if (scriptedAnswers.empty()) return false;
+// No person answers a message box in a test either: a box with no scripted
+// answer, unless a test asked to press a key in a real one, gives MBID_ERROR.
+bool answerMessageBox(const MessageBoxCall& call, ULONG* answer) {
+    if (scriptedAnswers.empty()) {
+        if (realMessageBoxKey) return false;
+        std::fprintf(stderr, "testing: message box \"%s\" has no scripted answer\n", call.text.c_str());
+        *answer = MBID_ERROR;
+        return true;
+    }
     *answer = scriptedAnswers.front();
     scriptedAnswers.pop_front();
     return true;
@@ -50,13 +57,28 @@ void pressKeyInMessageBox(QWidget* box) {
     QTest::sendKeyEvent(QTest::Click, windowOf(box), static_cast<Qt::Key>(key), asciiText(key), Qt::NoModifier);
 }
 
+// No person answers a dialog in a test: a dialog without a script, or one
+// that its script leaves open, ends with DID_ERROR instead of hanging.
 void runDialogScript(HWND dialog, ULONG dialogId) {
-    for (auto it = dialogScripts.begin(); it != dialogScripts.end(); ++it) {
-        if (it->first != dialogId) continue;
-        const std::function<void(HWND)> script = std::move(it->second);
-        dialogScripts.erase(it);
-        script(dialog);
+    const auto found = std::find_if(dialogScripts.begin(), dialogScripts.end(),
+                                    [dialogId](const auto& entry) { return entry.first == dialogId; });
+    if (found == dialogScripts.end()) {
+        std::fprintf(stderr, "testing: dialog %lu has no script; dismissed\n", static_cast<unsigned long>(dialogId));
+        WinDismissDlg(dialog, DID_ERROR);
         return;
+    }
+    const std::function<void(HWND)> script = std::move(found->second);
+    dialogScripts.erase(found);
+    // The window system activates a new dialog a little later; a script acts
+    // as a person who waits for that.
+    QWidget* top = dialog->widget;
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    QApplication::processEvents();
+    if (isLiveWindow(dialog) && !dialog->dialogState->dismissed) script(dialog);
+    if (isLiveWindow(dialog) && !dialog->dialogState->dismissed) {
+        std::fprintf(stderr, "testing: the script of dialog %lu left it open; dismissed\n", static_cast<unsigned long>(dialogId));
+        WinDismissDlg(dialog, DID_ERROR);
     }
 }
 
@@ -167,13 +189,12 @@ std::string TestQueryControlText(HWND control) {
     QWidget* widget = widgetOf(control);
     if (auto* field = qobject_cast<QLineEdit*>(widget)) return field->text().toStdString();
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
-    if (auto* box = qobject_cast<QGroupBox*>(widget)) return box->title().toStdString();
     return isLiveWindow(control) ? control->text : std::string();
 }
 
 HWND TestQueryFocusWindow() {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus && !openDialogs().empty()) focus = openDialogs().back()->widget->focusWidget();
+    // A modal dialog holds the focus of the program while it is open.
+    QWidget* focus = openDialogs().empty() ? QApplication::focusWidget() : openDialogs().back()->widget->focusWidget();
     if (!focus) return NULLHANDLE;
     for (HWND dialog : openDialogs()) {
         if (dialog->widget == focus) return dialog;

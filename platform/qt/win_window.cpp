@@ -175,8 +175,8 @@ double devicePixelRatioOf(const QWidget* widget) {
 }
 
 HWND frameOf(HWND hwnd) {
-    while (hwnd && hwnd->kind != WindowKind::Frame) hwnd = hwnd->parent;
-    return hwnd;
+    while (hwnd && hwnd != HWND_DESKTOP && hwnd->kind != WindowKind::Frame) hwnd = hwnd->parent;
+    return hwnd == HWND_DESKTOP ? NULLHANDLE : hwnd;
 }
 
 void syncClientSize(HWND client) {

@@ -285,14 +285,18 @@ TEST(CritSec, AThreadThatReentersAtOnceDoesNotStarveAWaiter) {
     Watchdog watchdog("critical section", 120s);
     // The looper gives up after this many rounds, so that an unfair section
     // ends the test with a large count instead of never.
-    constexpr long LOOPER_CAP = 20000000;
+    constexpr long LOOPER_CAP = 2000000;
     constexpr int TRIALS = 20;
     long rounds = 0;  // inside the section only
+    volatile int busy = 0;
     std::atomic<long> roundsSeen{0};
     std::atomic<bool> done{false};
     std::thread looper([&] {
         while (!done.load(std::memory_order_relaxed) && rounds < LOOPER_CAP) {
             DosEnterCritSec();
+            // A round of about a microsecond inside, as a batch of iterates
+            // takes, so that few rounds pass while the waiter asks to enter.
+            for (int i = 0; i < 500; ++i) busy = i;
             roundsSeen.store(++rounds, std::memory_order_relaxed);
             DosExitCritSec();
         }
@@ -311,11 +315,12 @@ TEST(CritSec, AThreadThatReentersAtOnceDoesNotStarveAWaiter) {
     looper.join();
 
     // In turn, the waiter gets in after the round in progress and perhaps one
-    // the looper had already asked for. A preemption between reading the
-    // count and asking may add more, so one trial may exceed the bound.
-    constexpr long BOUND = 8;
-    const auto over = std::count_if(waited.begin(), waited.end(), [](long n) { return n > BOUND; });
-    EXPECT_LE(over, 1) << "rounds the waiter waited: " << ::testing::PrintToString(waited);
+    // the looper had already asked for; an unfair section lets the looper go
+    // on for tens or thousands of rounds. A preemption between reading the
+    // count and asking to enter inflates single trials, hence the median.
+    std::vector<long> sorted = waited;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_LE(sorted[TRIALS / 2], 3) << "rounds the waiter waited: " << ::testing::PrintToString(waited);
 }
 
 // ---- Threads ----

@@ -1,0 +1,148 @@
+#include "dialogs/ranges.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "plot/world.h"
+
+namespace {
+
+constexpr double LOWER_LIMIT = 0.0;
+constexpr double UPPER_LIMIT = TWO_PI;
+// A field is read up to 99 characters.
+constexpr LONG READ_BUFFER = 100;
+
+// The dialog is modal, so one set of state serves it.
+struct RangesDialogState {
+    ViewRanges* caller = nullptr;
+    ViewRanges working;
+    // All four fields share one class, so the procedure returned for the
+    // first field serves them all.
+    PFNWP fieldProc = nullptr;
+};
+RangesDialogState state;
+
+void showError(HWND dialog, const char* text, const char* caption) {
+    WinMessageBox(HWND_DESKTOP, dialog, text, caption, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+}
+
+void setField(HWND dialog, ULONG id, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    WinSetDlgItemText(dialog, id, text);
+}
+
+void initialize(HWND dialog, ViewRanges* caller) {
+    state.caller = caller;
+    state.working = *caller;
+    for (ULONG id : {IDD_RANGES_JMIN, IDD_RANGES_JMAX, IDD_RANGES_THETAMIN, IDD_RANGES_THETAMAX}) {
+        const PFNWP previous = WinSubclassWindow(WinWindowFromID(dialog, id), RangeFieldProc);
+        if (id == IDD_RANGES_JMIN) state.fieldProc = previous;
+    }
+    setField(dialog, IDD_RANGES_JMIN, state.working.jMin);
+    setField(dialog, IDD_RANGES_JMAX, state.working.jMax);
+    setField(dialog, IDD_RANGES_THETAMIN, state.working.thetaMin);
+    setField(dialog, IDD_RANGES_THETAMAX, state.working.thetaMax);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDD_RANGES_JMIN));
+}
+
+void acceptRanges(HWND dialog) {
+    ViewRanges& w = state.working;
+    if (!CheckRangeField(dialog, IDD_RANGES_JMIN, LOWER_LIMIT, UPPER_LIMIT, &w.jMin) ||
+        !CheckRangeField(dialog, IDD_RANGES_JMAX, LOWER_LIMIT, UPPER_LIMIT, &w.jMax) ||
+        !CheckRangeField(dialog, IDD_RANGES_THETAMIN, LOWER_LIMIT, UPPER_LIMIT, &w.thetaMin) ||
+        !CheckRangeField(dialog, IDD_RANGES_THETAMAX, LOWER_LIMIT, UPPER_LIMIT, &w.thetaMax))
+        return;
+    if (!(w.jMin < w.jMax) || !(w.thetaMin < w.thetaMax)) {
+        showError(dialog, "Error: Maximum value must be larger than minimum.", "PM Zorva: range");
+        return;
+    }
+    *state.caller = w;
+    WinDismissDlg(dialog, DID_OK);
+}
+
+}  // namespace
+
+BOOL CheckRangeField(HWND dialog, ULONG fieldId, double lower, double upper, double* destination) {
+    char text[READ_BUFFER];
+    WinQueryDlgItemText(dialog, fieldId, READ_BUFFER, text);
+    double value = 0.0;
+    if (std::sscanf(text, "%lg", &value) != 1) {
+        char message[READ_BUFFER + 32];
+        std::snprintf(message, sizeof message, "Invalid input: %s", text);
+        showError(dialog, message, "PM Zorva");
+        return FALSE;
+    }
+    // A pasted "nan" passes both comparisons, so only finite values count as
+    // inside the limits.
+    if (!std::isfinite(value) || value < lower || value > upper) {
+        char message[96];
+        std::snprintf(message, sizeof message, "Input out of range, must be between %.3f and %.3f.", lower, upper);
+        showError(dialog, message, "PM Zorva");
+        return FALSE;
+    }
+    // "-0" would otherwise show as -0.000 here and as a "-0" axis label.
+    if (value == 0.0) value = 0.0;
+    setField(dialog, fieldId, value);
+    *destination = value;
+    return TRUE;
+}
+
+MRESULT RangeFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_CHAR) {
+        const USHORT flags = SHORT1FROMMP(mp1);
+        if (flags & KC_VIRTUALKEY) {
+            switch (SHORT2FROMMP(mp2)) {
+            case VK_SPACE:
+                return MRFROMLONG(FALSE);
+            case VK_NEWLINE:
+            case VK_ENTER: {
+                // Enter checks the field at once and must not reach the
+                // dialog, which would press a button.
+                const USHORT id = WinQueryWindowUShort(field, QWS_ID);
+                WinSendMsg(WinQueryWindow(field, QW_PARENT), WM_USER, MPFROMSHORT(id), MPVOID);
+                return MRFROMLONG(TRUE);
+            }
+            default:
+                break;
+            }
+        } else if ((flags & KC_CHAR) && !(flags & KC_KEYUP)) {
+            const unsigned char c = static_cast<unsigned char>(SHORT1FROMMP(mp2) & 0xFF);
+            const bool numeric = (c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == '.' || c == '+' || c == '-';
+            if (!numeric) return MRFROMLONG(FALSE);
+        }
+    }
+    return state.fieldProc(field, msg, mp1, mp2);
+}
+
+MRESULT RangesDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        initialize(dialog, static_cast<ViewRanges*>(PVOIDFROMMP(mp2)));
+        return MRFROMLONG(TRUE);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case IDD_RANGES_OK:
+            acceptRanges(dialog);
+            return MRFROMLONG(1);
+        case IDD_RANGES_CANCEL:
+            WinDismissDlg(dialog, 0);
+            return MRFROMLONG(1);
+        case IDD_RANGES_HELP:
+            WinMessageBox(HWND_DESKTOP, dialog, "Sorry, help interface not implemented yet", "PM Zorva: help", 0,
+                          MB_OK | MB_ICONHAND);
+            return MRFROMLONG(1);
+        default:
+            return WinDefDlgProc(dialog, msg, mp1, mp2);
+        }
+    case WM_USER: {
+        // Enter in a field: check and reformat it; the working ranges are
+        // filled again from every field at OK.
+        double scratch = 0.0;
+        CheckRangeField(dialog, SHORT1FROMMP(mp1), LOWER_LIMIT, UPPER_LIMIT, &scratch);
+        return MRFROMLONG(1);
+    }
+    default:
+        return WinDefDlgProc(dialog, msg, mp1, mp2);
+    }
+}

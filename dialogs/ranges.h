@@ -1,0 +1,29 @@
+// The ranges dialog: the person types the plotted window of J and theta.
+#pragma once
+
+#include "platform/pmwin.h"
+
+// Control ids of dialog template 200.
+enum : USHORT {
+    IDD_RANGES_JMIN = 201,
+    IDD_RANGES_JMAX = 202,
+    IDD_RANGES_THETAMIN = 203,
+    IDD_RANGES_THETAMAX = 204,
+    IDD_RANGES_JLABEL = 105,
+    IDD_RANGES_THETALABEL = 106,
+    IDD_RANGES_MINLABEL = 107,
+    IDD_RANGES_MAXLABEL = 108,
+    IDD_RANGES_OK = 209,
+    IDD_RANGES_CANCEL = 210,
+    IDD_RANGES_HELP = 211,
+};
+
+// Dialog procedure; the creation parameter is the caller's ViewRanges*, which
+// is written only when OK has validated every field.
+MRESULT RangesDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The entry fields' key filter: only the characters of a decimal number pass,
+// Enter asks the dialog to check the field, blanks are swallowed.
+MRESULT RangeFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Reads a field as a number within [lower, upper]; on success rewrites it as
+// "%.3f" and stores the value, otherwise tells the person and changes nothing.
+BOOL CheckRangeField(HWND dialog, ULONG fieldId, double lower, double upper, double* destination);

@@ -1,0 +1,14 @@
+// The viewer runs against the real layer on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/pmwin.h"
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("DEZORIR_HELP_PATH", TEST_HELP_PATH, 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    WinInitialize(0);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,102 @@
+// The commands of the menu bar and the accelerators.
+#include "dialogs/about.h"
+#include "dialogs/color.h"
+#include "dialogs/kfactor.h"
+#include "dialogs/ranges.h"
+#include "plot/repaint.h"
+#include "resources/ids.h"
+#include "ui/viewer.h"
+
+namespace {
+
+void stop(HWND client) {
+    stopTracer(viewer.tracer);
+    disableMenuItem(client, IDM_STOP);
+}
+
+void clearScreen(HWND client) {
+    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    if (viewer.dragActive) {
+        refusalBeep();
+        return;
+    }
+    viewer.zoomBoxShown = FALSE;
+    disableMenuItem(client, IDM_ZOOMIN);
+    disableMenuItem(client, IDM_STOP);
+    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+}
+
+void exitProgram(HWND client) {
+    WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    WinPostMsg(client, WM_QUIT, MPVOID, MPVOID);
+}
+
+void chooseColor(HWND client) {
+    // A running orbit keeps its colour; the new one applies from the next run.
+    const ULONG result = WinDlgBox(HWND_DESKTOP, client, ColorDlgProc, NULLHANDLE, DLG_COLOR, &viewer.tracer.colorIndex);
+    if (result == DID_OK && viewer.tracer.running) stop(client);
+}
+
+void setK(HWND client) {
+    const ULONG result = WinDlgBox(HWND_DESKTOP, client, KFactorDlgProc, NULLHANDLE, DLG_KFACTOR, &viewer.tracer.k);
+    if (result != DID_OK) return;
+    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    disableMenuItem(client, IDM_STOP);
+    viewer.zoomBoxShown = FALSE;
+    disableMenuItem(client, IDM_ZOOMIN);
+    // A drag that was going on ends with the view it was drawn on.
+    endDrag();
+    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+}
+
+void setRanges(HWND client) {
+    if (viewer.dragActive) {
+        refusalBeep();
+        return;
+    }
+    if (WinDlgBox(HWND_DESKTOP, client, RangesDlgProc, NULLHANDLE, DLG_RANGES, &viewer.ranges) != DID_OK) return;
+    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    disableMenuItem(client, IDM_STOP);
+    disableMenuItem(client, IDM_ZOOMIN);
+    viewer.zoomBoxShown = FALSE;
+    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+}
+
+}  // namespace
+
+MRESULT onCommand(HWND client, USHORT command) {
+    switch (command) {
+    case IDM_STOP:
+        stop(client);
+        return MRFROMLONG(TRUE);
+    case IDM_CLEAR:
+        clearScreen(client);
+        return MRFROMLONG(TRUE);
+    case IDM_EXIT:
+        exitProgram(client);
+        return MRFROMLONG(TRUE);
+    case IDM_COLORS:
+        chooseColor(client);
+        return MRFROMLONG(TRUE);
+    case IDM_SETK:
+        setK(client);
+        return MRFROMLONG(TRUE);
+    case IDM_SETRANGES:
+        setRanges(client);
+        return MRFROMLONG(TRUE);
+    case IDM_ZOOMIN:
+        zoomIn(client);
+        return MRFROMLONG(TRUE);
+    case IDM_ZOOMOUT:
+        zoomOut(client);
+        return MRFROMLONG(TRUE);
+    case IDM_HELPUSAGE:
+        if (viewer.helpInstance) WinSendMsg(viewer.helpInstance, HM_DISPLAY_HELP, MPVOID, MPVOID);
+        return MRFROMLONG(TRUE);
+    case IDM_PRODUCTINFO:
+        WinDlgBox(HWND_DESKTOP, client, AboutDlgProc, NULLHANDLE, DLG_ABOUT, nullptr);
+        return MRFROMLONG(TRUE);
+    default:
+        return nullptr;
+    }
+}

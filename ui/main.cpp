@@ -1,0 +1,3 @@
+#include "ui/viewer.h"
+
+int main() { return runViewer(); }

@@ -1,0 +1,157 @@
+// The main window procedure: creation and destruction, size, paint and focus,
+// and the help manager's questions.
+#include "dialogs/help.h"
+#include "platform/doscalls.h"
+#include "platform/pmgpi.h"
+#include "plot/repaint.h"
+#include "resources/ids.h"
+#include "ui/viewer.h"
+
+ViewerState viewer;
+
+namespace {
+
+constexpr USHORT KEYS_HELP_PANEL = 400;
+
+MRESULT onCreate(HWND client) {
+    // A window created again in the same process starts from the defaults too.
+    viewer.backing.valid = FALSE;
+    viewer.zoomBoxShown = FALSE;
+    viewer.dragActive = FALSE;
+    viewer.zoomPointer = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ZOOMPOINTER);
+    viewer.ranges.thetaMin = 0.0;
+    viewer.ranges.jMin = 0.0;
+    viewer.ranges.thetaMax = TWO_PI;
+    viewer.ranges.jMax = TWO_PI;
+    viewer.plotFrame = PlotFrame{};
+    viewer.orbitPoint = OrbitPoint{};
+    viewer.clientSize = SIZEL{0, 0};
+    viewer.zoomCorner1 = viewer.zoomCorner2 = POINTL{0, 0};
+
+    TracerControl& tracer = viewer.tracer;
+    tracer.k.store(DEFAULT_K);
+    tracer.colorIndex.store(DEFAULT_COLOR_INDEX);
+    tracer.running = FALSE;
+    tracer.quit.store(FALSE);
+    tracer.backingBitmap = &viewer.backing;
+    tracer.plotFrame = &viewer.plotFrame;
+    tracer.orbitPoint = &viewer.orbitPoint;
+    tracer.clientWindow = client;
+
+    DosCreateEventSem(nullptr, &tracer.startSemaphore, 0, FALSE);
+    DosCreateEventSem(nullptr, &tracer.ackSemaphore, 0, FALSE);
+    ULONG count;
+    DosResetEventSem(tracer.startSemaphore, &count);
+    DosResetEventSem(tracer.ackSemaphore, &count);
+
+    // Without its thread every start request would wait for ever: tell the
+    // person and let the creation fail, so that the program ends cleanly.
+    tracer.thread = 0;
+    if (DosCreateThread(&tracer.thread, tracerThread, &tracer, CREATE_READY, TRACER_STACK_SIZE) != NO_ERROR) {
+        tracer.thread = 0;
+        WinMessageBox(HWND_DESKTOP, client, "Error: the orbit tracer could not be started.", MAIN_TITLE, 0,
+                      MB_OK | MB_ERROR | MB_MOVEABLE);
+        return MRFROMLONG(TRUE);
+    }
+
+    viewer.helpInstance = InitializeHelp(client);
+    disableMenuItem(client, IDM_STOP);
+    disableMenuItem(client, IDM_ZOOMIN);
+    return MRFROMLONG(FALSE);
+}
+
+void onDestroy() {
+    WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    WinDestroyPointer(viewer.zoomPointer);
+    viewer.zoomPointer = NULLHANDLE;
+    DestroyHelp(viewer.helpInstance);
+    viewer.helpInstance = NULLHANDLE;
+    if (viewer.tracer.thread != 0) shutdownTracer(viewer.tracer);
+    destroyBackingBitmap(viewer.backing);
+    DosCloseEventSem(viewer.tracer.startSemaphore);
+    DosCloseEventSem(viewer.tracer.ackSemaphore);
+    viewer.tracer.startSemaphore = viewer.tracer.ackSemaphore = NULLHANDLE;
+}
+
+MRESULT onSize(HWND client, MPARAM mp2) {
+    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    disableMenuItem(client, IDM_STOP);
+    viewer.zoomBoxShown = FALSE;
+    disableMenuItem(client, IDM_ZOOMIN);
+    endDrag();
+    viewer.clientSize = SIZEL{SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)};
+    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT onPaint(HWND client) {
+    RECTL update;
+    HPS ps = WinBeginPaint(client, NULLHANDLE, &update);
+    paintPlot(ps, viewer.backing, viewer.clientSize, viewer.plotFrame, viewer.zoomBoxShown, viewer.zoomCorner1,
+              viewer.zoomCorner2);
+    WinEndPaint(ps);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT onSetFocus(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    // The run continues from where it was, with a new presentation space.
+    if (viewer.tracer.running) {
+        stopTracer(viewer.tracer);
+        startTracer(viewer.tracer);
+    }
+    return WinDefWindowProc(client, msg, mp1, mp2);
+}
+
+MRESULT onHelpError() {
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Warning: the on-line help system has encountered an error.", MAIN_TITLE,
+                  0, MB_OK | MB_ICONEXCLAMATION);
+    return MRFROMLONG(0);
+}
+
+}  // namespace
+
+MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CREATE:
+        return onCreate(client);
+    case WM_DESTROY:
+        onDestroy();
+        return MRFROMLONG(0);
+    case WM_SIZE:
+        return onSize(client, mp2);
+    case WM_SETFOCUS:
+        return onSetFocus(client, msg, mp1, mp2);
+    case WM_COMMAND: {
+        const MRESULT handled = onCommand(client, SHORT1FROMMP(mp1));
+        return handled ? handled : WinDefWindowProc(client, msg, mp1, mp2);
+    }
+    case WM_PAINT:
+        return onPaint(client);
+    case WM_MOUSEMOVE:
+        return onMouseMove(client, msg, mp1, mp2);
+    case WM_BUTTON1DOWN:
+        return onButton1Down(client, msg, mp1, mp2);
+    case WM_BUTTON2DOWN:
+        return onButton2Down(client, mp1);
+    case WM_BUTTON2UP:
+        return onButton2Up(client, msg, mp1, mp2);
+    case HM_ERROR:
+        return onHelpError();
+    case HM_QUERY_KEYS_HELP:
+        return MRFROMSHORT(KEYS_HELP_PANEL);
+    default:
+        return WinDefWindowProc(client, msg, mp1, mp2);
+    }
+}
+
+void enableMenuItem(HWND client, USHORT id) {
+    HWND menu = WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_MENU);
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
+}
+
+void disableMenuItem(HWND client, USHORT id) {
+    HWND menu = WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_MENU);
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+}
+
+void refusalBeep() { DosBeep(REFUSAL_BEEP_HZ, REFUSAL_BEEP_MS); }

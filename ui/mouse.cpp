@@ -1,0 +1,175 @@
+// The mouse: button 1 starts an orbit, button 2 drags the zoom rectangle, and
+// the Zoom In and Zoom Out commands change the view.
+#include "platform/pmgpi.h"
+#include "plot/axes.h"
+#include "plot/repaint.h"
+#include "resources/ids.h"
+#include "ui/viewer.h"
+
+namespace {
+
+// A presentation space of the client in page units; released by the caller.
+HPS clientPageSpace(HWND client) {
+    HPS ps = WinGetPS(client);
+    const SIZEL pageSize{0, 0};
+    GpiSetPS(ps, &pageSize, PU_HIMETRIC);
+    return ps;
+}
+
+// Mouse positions are signed 16-bit device pels.
+POINTL mousePosition(MPARAM mp1) {
+    return POINTL{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+}
+
+POINTL toPage(HPS ps, POINTL device) {
+    GpiConvert(ps, CVTC_DEVICE, CVTC_PAGE, 1, &device);
+    return device;
+}
+
+void drawCurrentZoomBox(HPS ps) { drawZoomBox(ps, viewer.zoomCorner1, viewer.zoomCorner2); }
+
+bool insideRanges(const OrbitPoint& p, const ViewRanges& r) {
+    // Each comparison fails for a NaN, so a NaN counts as outside.
+    return p.j >= r.jMin && p.j <= r.jMax && p.theta >= r.thetaMin && p.theta <= r.thetaMax;
+}
+
+}  // namespace
+
+double lesserOf(double a, double b) { return a < b ? a : b; }
+double greaterOf(double a, double b) { return a > b ? a : b; }
+double clampToFullRange(double v) {
+    const double t = greaterOf(v, 0.0);
+    return TWO_PI < t ? TWO_PI : t;
+}
+
+void endDrag() {
+    if (!viewer.dragActive) return;
+    viewer.dragActive = FALSE;
+    WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+}
+
+MRESULT onButton1Down(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (viewer.dragActive) {
+        refusalBeep();
+        return MRFROMLONG(FALSE);
+    }
+    if (viewer.tracer.running) {
+        stopTracer(viewer.tracer);
+        disableMenuItem(client, IDM_STOP);
+    }
+    HPS ps = clientPageSpace(client);
+    const POINTL p = toPage(ps, mousePosition(mp1));
+    if (viewer.zoomBoxShown) {
+        viewer.zoomBoxShown = FALSE;
+        disableMenuItem(client, IDM_ZOOMIN);
+        setPlotClip(ps, viewer.plotFrame);
+        drawCurrentZoomBox(ps);
+        resetPlotClip(ps);
+    }
+    WinReleasePS(ps);
+
+    const OrbitPoint clicked = pageToWorld(viewer.plotFrame, p.x, p.y);
+    if (insideRanges(clicked, viewer.ranges)) {
+        enableMenuItem(client, IDM_STOP);
+        viewer.orbitPoint = clicked;
+        startTracer(viewer.tracer);
+    } else {
+        refusalBeep();
+    }
+    return WinDefWindowProc(client, msg, mp1, mp2);
+}
+
+MRESULT onButton2Down(HWND client, MPARAM mp1) {
+    viewer.dragActive = TRUE;
+    WinSetCapture(HWND_DESKTOP, client);
+    WinSetPointer(HWND_DESKTOP, viewer.zoomPointer);
+    stopTracer(viewer.tracer);
+    disableMenuItem(client, IDM_STOP);
+
+    HPS ps = clientPageSpace(client);
+    setPlotClip(ps, viewer.plotFrame);
+    if (viewer.zoomBoxShown) drawCurrentZoomBox(ps);
+    viewer.zoomBoxShown = TRUE;
+    enableMenuItem(client, IDM_ZOOMIN);
+    viewer.zoomCorner1 = toPage(ps, mousePosition(mp1));
+    viewer.zoomCorner2 = toPage(ps, mousePosition(mp1));
+    drawCurrentZoomBox(ps);
+    resetPlotClip(ps);
+    WinReleasePS(ps);
+
+    HWND frame = WinQueryWindow(client, QW_PARENT);
+    WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    WinSetFocus(HWND_DESKTOP, frame);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT onMouseMove(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (!viewer.dragActive) return WinDefWindowProc(client, msg, mp1, mp2);
+    HPS ps = clientPageSpace(client);
+    setPlotClip(ps, viewer.plotFrame);
+    WinSetPointer(HWND_DESKTOP, viewer.zoomPointer);
+    drawCurrentZoomBox(ps);
+    viewer.zoomCorner2 = toPage(ps, mousePosition(mp1));
+    drawCurrentZoomBox(ps);
+    resetPlotClip(ps);
+    WinReleasePS(ps);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT onButton2Up(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (viewer.dragActive) {
+        HPS ps = clientPageSpace(client);
+        setPlotClip(ps, viewer.plotFrame);
+        drawCurrentZoomBox(ps);
+        viewer.zoomCorner2 = toPage(ps, mousePosition(mp1));
+        drawCurrentZoomBox(ps);
+        resetPlotClip(ps);
+        WinReleasePS(ps);
+        viewer.dragActive = FALSE;
+        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    }
+    return WinDefWindowProc(client, msg, mp1, mp2);
+}
+
+void zoomOut(HWND client) {
+    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    if (viewer.dragActive) {
+        refusalBeep();
+        return;
+    }
+    viewer.zoomBoxShown = FALSE;
+    disableMenuItem(client, IDM_ZOOMIN);
+    disableMenuItem(client, IDM_STOP);
+    viewer.ranges = ViewRanges{0.0, 0.0, TWO_PI, TWO_PI};
+    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+}
+
+void zoomIn(HWND client) {
+    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    disableMenuItem(client, IDM_STOP);
+    disableMenuItem(client, IDM_ZOOMIN);
+    viewer.zoomBoxShown = FALSE;
+    // The rectangle is used as it is now; a drag still going on ends here, so
+    // that its later moves draw no rectangle over the new view.
+    endDrag();
+
+    const OrbitPoint c1 = pageToWorld(viewer.plotFrame, viewer.zoomCorner1.x, viewer.zoomCorner1.y);
+    const OrbitPoint c2 = pageToWorld(viewer.plotFrame, viewer.zoomCorner2.x, viewer.zoomCorner2.y);
+    const ViewRanges zoomed{clampToFullRange(lesserOf(c1.j, c2.j)), clampToFullRange(lesserOf(c1.theta, c2.theta)),
+                            clampToFullRange(greaterOf(c1.j, c2.j)), clampToFullRange(greaterOf(c1.theta, c2.theta))};
+    // A rectangle that lies wholly beyond the full range on one axis clamps to
+    // an empty range there; it is refused like a rectangle of zero size.
+    if (c2.j == c1.j || c1.theta == c2.theta || zoomed.jMin == zoomed.jMax || zoomed.thetaMin == zoomed.thetaMax) {
+        HPS ps = clientPageSpace(client);
+        setPlotClip(ps, viewer.plotFrame);
+        drawCurrentZoomBox(ps);
+        WinMessageBox(HWND_DESKTOP, client, "Error: Upper and lower bounds of the range must differ.", MAIN_TITLE, 0,
+                      MB_OK | MB_ERROR | MB_MOVEABLE);
+        resetPlotClip(ps);
+        WinReleasePS(ps);
+        return;
+    }
+    viewer.ranges = zoomed;
+    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+}

@@ -1,0 +1,72 @@
+// The main window: its state, its window procedure and the start-up routine.
+#pragma once
+
+#include "engine/tracer.h"
+#include "platform/pmwin.h"
+#include "plot/bitmap.h"
+#include "plot/frame.h"
+#include "plot/world.h"
+
+// The class of the main window's client.
+inline constexpr const char* MAIN_CLASS = "Zorva";
+inline constexpr const char* MAIN_TITLE = "PM Zorva";
+
+// The refusal beep.
+inline constexpr ULONG REFUSAL_BEEP_HZ = 1045;
+inline constexpr ULONG REFUSAL_BEEP_MS = 100;
+
+inline constexpr double DEFAULT_K = 0.85;
+inline constexpr LONG DEFAULT_COLOR_INDEX = 1;  // CLR_BLUE
+
+// Everything the main window keeps, in static storage for the whole run.
+struct ViewerState {
+    BackingBitmap backing;
+    BOOL dragActive = FALSE;    // a button-2 rubber-band drag is in progress
+    BOOL zoomBoxShown = FALSE;  // the zoom rectangle is drawn on the window
+    HPOINTER zoomPointer = NULLHANDLE;
+    ViewRanges ranges;
+    TracerControl tracer;
+    PlotFrame plotFrame;
+    OrbitPoint orbitPoint;
+    HWND helpInstance = NULLHANDLE;
+    SIZEL clientSize{0, 0};
+    POINTL zoomCorner1{0, 0};
+    POINTL zoomCorner2{0, 0};
+};
+
+extern ViewerState viewer;
+
+MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The start-up routine: creates the main window, runs the message loop with
+// the exit confirmation and tears everything down. Returns the exit code.
+int runViewer();
+// Its steps: the main window (NULLHANDLE if its creation failed), the
+// question before exiting, and the loop that ends only after a Yes.
+HWND createMainWindow(HAB hab, HWND* client);
+bool confirmExit(HWND client);
+void runMessageLoop(HAB hab, HWND client);
+
+// Menu-item states; only Stop and Zoom In ever change.
+void enableMenuItem(HWND client, USHORT id);
+void disableMenuItem(HWND client, USHORT id);
+
+// The beep for a refused click or command.
+void refusalBeep();
+
+// Handlers of the main window procedure, one module each.
+MRESULT onCommand(HWND client, USHORT command);
+MRESULT onButton1Down(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT onButton2Down(HWND client, MPARAM mp1);
+MRESULT onMouseMove(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT onButton2Up(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2);
+void zoomIn(HWND client);
+void zoomOut(HWND client);
+// Ends a drag that a view change has overtaken: the capture and the zoom
+// pointer are released and later button-2 events find no drag.
+void endDrag();
+
+// Comparisons used by Zoom In.
+double lesserOf(double a, double b);
+double greaterOf(double a, double b);
+double clampToFullRange(double v);
