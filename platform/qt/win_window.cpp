@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -61,14 +62,26 @@ public:
 
 protected:
     // Qt's own expose events are served from the retained image.
+    // Qt's own expose events are served from the retained image. Inside the
+    // critical section the exposed pels are only copied to a buffer of the
+    // widget's own, so that another thread drawing into the surface waits for
+    // a row copy, not for the whole composition.
     void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
         const double ratio = devicePixelRatioOf(this);
         const QRect area = event->rect();
-        const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
+        const QRect pels = QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio)
+                               .toAlignedRect();
         DosEnterCritSec();
-        painter.drawImage(QRectF(area), client_->surface.image, source);
+        const Surface& surface = client_->surface;
+        if (front_.size() != QSize(surface.width, surface.height))
+            front_ = surface.pels ? QImage(surface.width, surface.height, QImage::Format_RGB32) : QImage();
+        const QRect copied = pels.intersected(QRect(0, 0, surface.width, surface.height));
+        for (int row = copied.top(); row <= copied.bottom(); ++row)
+            std::memcpy(front_.scanLine(row) + copied.left() * sizeof(QRgb),
+                        surface.pels + row * surface.stride + copied.left(), copied.width() * sizeof(QRgb));
         DosExitCritSec();
+        QPainter painter(this);
+        painter.drawImage(QRectF(area), front_, QRectF(pels));
     }
 
     void resizeEvent(QResizeEvent*) override { syncClientSize(client_); }
@@ -113,6 +126,8 @@ protected:
     }
 
 private:
+    QImage front_;
+
     // Positions are device pels from the bottom-left corner; outside the
     // window (negative too) while a button is held or the mouse is captured.
     void sendMouse(ULONG msg, QMouseEvent* event) {

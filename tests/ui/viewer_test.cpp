@@ -1,120 +1,9 @@
-// The viewer driven as a person drives it: real mouse and key input on the
-// real main window, with the real tracer thread.
-#include <gtest/gtest.h>
+// The viewer driven as a person drives it: clicks, drags, keys and the exit
+// confirmation.
+#include "tests/ui/viewer_fixture.h"
 
-#include <cmath>
-#include <cstring>
-#include <functional>
-
-#include "engine/orbit.h"
-#include "platform/doscalls.h"
-#include "platform/pmgpi.h"
-#include "platform/testing.h"
-#include "resources/ids.h"
-#include "ui/viewer.h"
-
+namespace viewer_test {
 namespace {
-
-// Qt key codes and modifiers, spelled out so the tests need no Qt header.
-constexpr int KEY_ESCAPE = 0x01000000;
-constexpr int KEY_LESS = 0x3c;
-constexpr int KEY_GREATER = 0x3e;
-constexpr int KEY_C = 0x43;
-constexpr int KEY_X = 0x58;
-constexpr int SHIFT = 0x02000000;
-constexpr int ALT = 0x08000000;
-
-constexpr ULONG BLUE = 0x0000ff;
-constexpr ULONG WHITE = 0xffffff;
-
-// The number of steps from one point of an orbit to another, compared bit for
-// bit; -1 if the second is not reached within the limit.
-long stepsBetween(OrbitPoint from, OrbitPoint to, double k, long limit = 400'000'000) {
-    for (long n = 0; n <= limit; ++n) {
-        if (from.j == to.j && from.theta == to.theta) return n;
-        from = stepStandardMap(from, k);
-    }
-    return -1;
-}
-
-bool sameRanges(const ViewRanges& a, const ViewRanges& b) {
-    return a.jMin == b.jMin && a.jMax == b.jMax && a.thetaMin == b.thetaMin && a.thetaMax == b.thetaMax;
-}
-
-bool sawRefusalBeep() {
-    for (const TestBeep& beep : TestBeeps())
-        if (beep.frequencyHz == REFUSAL_BEEP_HZ && beep.durationMs == REFUSAL_BEEP_MS) return true;
-    return false;
-}
-
-class ViewerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
-        TestClearMessageBoxes();
-        TestClearBeeps();
-        frame = createMainWindow(hab, &client);
-        ASSERT_NE(frame, NULLHANDLE);
-        TestResizeClient(client, 640, 480);
-        ASSERT_TRUE(TestPumpUntil([] {
-            return viewer.clientSize.cx == 640 && viewer.clientSize.cy == 480 && viewer.backing.valid;
-        }));
-        TestPumpEvents();
-        ASSERT_TRUE(TestMessageBoxes().empty()) << "start-up asked or warned";
-    }
-
-    void TearDown() override {
-        if (viewer.tracer.running) stopTracer(viewer.tracer);
-        if (WinIsWindow(hab, frame)) WinDestroyWindow(frame);
-        QMSG qmsg;
-        WinPostMsg(NULLHANDLE, WM_USER + 99, MPVOID, MPVOID);
-        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_USER + 99) {
-        }
-        WinDestroyMsgQueue(hmq);
-    }
-
-    bool disabled(USHORT item) {
-        HWND menu = WinWindowFromID(frame, FID_MENU);
-        const MRESULT attr = WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(item, TRUE), MPFROMSHORT(MIA_DISABLED));
-        return (SHORT1FROMMR(attr) & MIA_DISABLED) != 0;
-    }
-
-    // The device pel on which a point of the plane is drawn.
-    POINTL pelOf(double j, double theta) {
-        const PagePoint page = worldToPage(viewer.plotFrame, j, theta);
-        POINTL p{page.x, page.y};
-        HPS ps = WinGetPS(client);
-        const SIZEL pageSize{0, 0};
-        GpiSetPS(ps, &pageSize, PU_HIMETRIC);
-        GpiConvert(ps, CVTC_PAGE, CVTC_DEVICE, 1, &p);
-        WinReleasePS(ps);
-        return p;
-    }
-
-    void click(POINTL pel) { TestMouse(client, TEST_CLICK, 1, pel.x, pel.y); }
-
-    void drag(POINTL from, POINTL to) {
-        TestMouse(client, TEST_PRESS, 2, from.x, from.y);
-        TestMouse(client, TEST_MOVE, 2, (from.x + to.x) / 2, (from.y + to.y) / 2);
-        TestMouse(client, TEST_MOVE, 2, to.x, to.y);
-        TestMouse(client, TEST_RELEASE, 2, to.x, to.y);
-    }
-
-    // Starts an orbit at a point of the plane and lets it run a little.
-    OrbitPoint startOrbitAt(double j, double theta) {
-        click(pelOf(j, theta));
-        EXPECT_TRUE(viewer.tracer.running);
-        const OrbitPoint start = viewer.orbitPoint;
-        TestPumpUntil([] { return false; }, 30);
-        return start;
-    }
-
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
-    HWND frame = NULLHANDLE;
-    HWND client = NULLHANDLE;
-};
 
 TEST_F(ViewerTest, StartsWithTheDefaults) {
     EXPECT_TRUE(disabled(IDM_STOP));
@@ -158,12 +47,14 @@ TEST_F(ViewerTest, AFocusChangeDuringARunContinuesTheSameOrbit) {
 
 TEST_F(ViewerTest, StoppedOrbitsResumeWithoutAGapOverManyCycles) {
     viewer.orbitPoint = OrbitPoint{2.0, 4.0};
-    const OrbitPoint start = viewer.orbitPoint;
+    // Each run is checked on its own, so the replay never costs more than the
+    // tracing did, however long a busy machine lets a run go on.
     for (int i = 0; i < 10000; ++i) {
+        const OrbitPoint before = viewer.orbitPoint;
         startTracer(viewer.tracer);
         stopTracer(viewer.tracer);
+        ASSERT_GE(stepsBetween(before, viewer.orbitPoint, 0.85, 50'000'000), 0) << "run " << i;
     }
-    EXPECT_GE(stepsBetween(start, viewer.orbitPoint, 0.85), 0);
 }
 
 TEST_F(ViewerTest, AClickInTheMarginBeepsAndStartsNothing) {
@@ -348,3 +239,4 @@ TEST_F(ViewerTest, ExitAnsweredNoKeepsTheRunYesEndsTheLoopAndTearsDown) {
 }
 
 }  // namespace
+}  // namespace viewer_test

@@ -1,0 +1,126 @@
+// The viewer's tracer on its real window (shown, 1920 x 1080, the GUI thread
+// pumping events meanwhile) against the bare map, in one run; the time that
+// stopTracer takes; and the time from a button-1 press to the first orbit pel
+// on the window surface.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "bench/bench_util.h"
+#include "engine/orbit.h"
+#include "engine/vector_state.h"
+#include "platform/testing.h"
+#include "resources/ids.h"
+#include "ui/viewer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+HWND client = NULLHANDLE;
+constexpr OrbitPoint START{0.05, 3.0};
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_BareStep(benchmark::State& state) {
+    cleanVectorState();
+    OrbitPoint p = START;
+    const double k = viewer.tracer.k.load();
+    for (auto _ : state) {
+        p = stepStandardMap(p, k);
+        benchmark::DoNotOptimize(p);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareStep);
+
+// Runs the GUI thread's message loop for a while, as the program does.
+void runMessageLoopFor(std::chrono::milliseconds time) {
+    std::thread timer([time] {
+        std::this_thread::sleep_for(time);
+        WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+    });
+    QMSG qmsg;
+    while (WinGetMsg(WinQueryAnchorBlock(client), &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(WinQueryAnchorBlock(client), &qmsg);
+    timer.join();
+}
+
+// Runs the tracer for a fixed time while the GUI thread repaints, then counts
+// the iterates it made by replaying the orbit to the point it stopped at.
+void BM_TracerOnWindow(benchmark::State& state) {
+    int64_t iterates = 0;
+    for (auto _ : state) {
+        WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_CLEAR), MPVOID);
+        viewer.orbitPoint = START;
+        const Clock::time_point begin = Clock::now();
+        startTracer(viewer.tracer);
+        runMessageLoopFor(std::chrono::milliseconds(300));
+        stopTracer(viewer.tracer);
+        state.SetIterationTime(seconds(Clock::now() - begin));
+
+        cleanVectorState();
+        OrbitPoint p = START;
+        const OrbitPoint reached = viewer.orbitPoint;
+        const double k = viewer.tracer.k.load();
+        while (!(p.j == reached.j && p.theta == reached.theta)) {
+            p = stepStandardMap(p, k);
+            ++iterates;
+        }
+    }
+    state.SetItemsProcessed(iterates);
+}
+BENCHMARK(BM_TracerOnWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_StopTracer(benchmark::State& state) {
+    for (auto _ : state) {
+        viewer.orbitPoint = START;
+        startTracer(viewer.tracer);
+        runMessageLoopFor(std::chrono::milliseconds(5));
+        const Clock::time_point begin = Clock::now();
+        stopTracer(viewer.tracer);
+        state.SetIterationTime(seconds(Clock::now() - begin));
+    }
+}
+BENCHMARK(BM_StopTracer)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+// A blank pel inside the plot, pressed with button 1 until its orbit's first
+// pel shows on the window surface.
+void BM_PressToFirstPel(benchmark::State& state) {
+    const LONG x = TestQueryWindowSurfaceSize(client).cx / 3;
+    const LONG y = TestQueryWindowSurfaceSize(client).cy / 2;
+    for (auto _ : state) {
+        WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_CLEAR), MPVOID);
+        TestPumpEvents();
+        const Clock::time_point begin = Clock::now();
+        TestMouse(client, TEST_PRESS, 1, x, y);
+        while (TestQueryWindowPel(client, x, y) == 0xffffff) {
+        }
+        state.SetIterationTime(seconds(Clock::now() - begin));
+        TestMouse(client, TEST_RELEASE, 1, x, y);
+        stopTracer(viewer.tracer);
+    }
+}
+BENCHMARK(BM_PressToFirstPel)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    HWND frame = createMainWindow(hab, &client);
+    if (!frame) return 1;
+    TestResizeClient(client, 1920, 1080);
+    TestPumpUntil([] { return viewer.clientSize.cx == 1920 && viewer.backing.valid; });
+    TestPumpEvents();
+
+    ThroughputReporter& reporter = runBenchmarks(argc, argv);
+    reporter.printRatio("BM_TracerOnWindow/iterations:5/manual_time", "BM_BareStep");
+
+    WinDestroyWindow(frame);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    return 0;
+}
