@@ -1,6 +1,5 @@
 #include "dialogs/ranges.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "plot/world.h"
@@ -67,22 +66,22 @@ BOOL CheckRangeField(HWND dialog, ULONG fieldId, double lower, double upper, dou
     char text[READ_BUFFER];
     WinQueryDlgItemText(dialog, fieldId, READ_BUFFER, text);
     double value = 0.0;
-    if (std::sscanf(text, "%lg", &value) != 1) {
+    switch (parseRangeText(text, lower, upper, &value)) {
+    case RangeText::NotANumber: {
         char message[READ_BUFFER + 32];
         std::snprintf(message, sizeof message, "Invalid input: %s", text);
         showError(dialog, message, "PM Zorva");
         return FALSE;
     }
-    // A pasted "nan" passes both comparisons, so only finite values count as
-    // inside the limits.
-    if (!std::isfinite(value) || value < lower || value > upper) {
+    case RangeText::OutOfRange: {
         char message[96];
         std::snprintf(message, sizeof message, "Input out of range, must be between %.3f and %.3f.", lower, upper);
         showError(dialog, message, "PM Zorva");
         return FALSE;
     }
-    // "-0" would otherwise show as -0.000 here and as a "-0" axis label.
-    if (value == 0.0) value = 0.0;
+    case RangeText::Valid:
+        break;
+    }
     setField(dialog, fieldId, value);
     *destination = value;
     return TRUE;

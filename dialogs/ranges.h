@@ -24,6 +24,12 @@ MRESULT RangesDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The entry fields' key filter: only the characters of a decimal number pass,
 // Enter asks the dialog to check the field, blanks are swallowed.
 MRESULT RangeFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2);
+// How a field's text reads as a number within [lower, upper].
+enum class RangeText { Valid, NotANumber, OutOfRange };
+// Reads text as scanf's "%lg" does (leading blanks skipped, anything after the
+// number ignored); stores the value only when it is finite and within the
+// limits, with -0 turned into 0. Pure, so that any text can be tried on it.
+RangeText parseRangeText(const char* text, double lower, double upper, double* value);
 // Reads a field as a number within [lower, upper]; on success rewrites it as
 // "%.3f" and stores the value, otherwise tells the person and changes nothing.
 BOOL CheckRangeField(HWND dialog, ULONG fieldId, double lower, double upper, double* destination);

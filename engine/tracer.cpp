@@ -14,25 +14,38 @@ namespace {
 // thread never waits noticeably for its repaint.
 constexpr int ITERATES_PER_SECTION = 256;
 
-// The window surface enters the critical section at the first pel of a batch;
-// the bitmap surface leaves it after the last, so both pels of an iterate are
-// always written inside the same section.
+// Batches of iterates go through these two surfaces. The window surface
+// enters the critical section at the first pel of a batch; the bitmap surface
+// leaves it after the last, so both pels of an iterate are always written
+// inside the same section. Each sets its pel with a direct pel writer when the
+// layer gives one (the same pel GpiSetPel would set, without a call per pel),
+// or with GpiSetPel.
 struct WindowPels {
     HPS hps;
+    const PELWRITER* writer;
     int& inSection;
     void setPel(PagePoint p) {
         if (inSection == 0) DosEnterCritSec();
-        const POINTL point{p.x, p.y};
-        GpiSetPel(hps, &point);
+        if (writer) {
+            GpiWritePel(*writer, p.x, p.y);
+        } else {
+            const POINTL point{p.x, p.y};
+            GpiSetPel(hps, &point);
+        }
     }
 };
 
 struct BitmapPels {
     HPS hps;
+    const PELWRITER* writer;
     int& inSection;
     void setPel(PagePoint p) {
-        const POINTL point{p.x, p.y};
-        GpiSetPel(hps, &point);
+        if (writer) {
+            GpiWritePel(*writer, p.x, p.y);
+        } else {
+            const POINTL point{p.x, p.y};
+            GpiSetPel(hps, &point);
+        }
         if (++inSection == ITERATES_PER_SECTION) {
             inSection = 0;
             DosExitCritSec();
@@ -58,6 +71,8 @@ void runOrbit(TracerControl& control) {
     const LONG color = control.colorIndex.load(std::memory_order_relaxed);
     GpiSetColor(window, color);
     GpiSetColor(bitmap, color);
+    PELWRITER windowWriter, bitmapWriter;
+    const bool direct = GpiQueryPelWriter(window, &windowWriter) && GpiQueryPelWriter(bitmap, &bitmapWriter);
     DosExitCritSec();
 
     // The stop test only looks at the start semaphore's count; it never waits.
@@ -68,8 +83,8 @@ void runOrbit(TracerControl& control) {
         return count != 0;
     };
     int inSection = 0;
-    WindowPels windowPels{window, inSection};
-    BitmapPels bitmapPels{bitmap, inSection};
+    WindowPels windowPels{window, direct ? &windowWriter : nullptr, inSection};
+    BitmapPels bitmapPels{bitmap, direct ? &bitmapWriter : nullptr, inSection};
     cleanVectorState();
     const OrbitPoint reached = traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
     if (inSection != 0) DosExitCritSec();

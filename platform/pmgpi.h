@@ -312,3 +312,59 @@ HDC DevOpenDC(HAB hab, LONG type, PCSZ token, LONG count, void* data, HDC compat
 BOOL DevCloseDC(HDC hdc);
 // Points: target lower-left, target upper-right (exclusive), source lower-left.
 LONG GpiBitBlt(HPS target, HPS source, LONG count, const POINTL* points, LONG rop, ULONG options);
+
+// Page units to device pels, as every drawing call converts them: the pel
+// whose span contains the page coordinate. Results are kept within
+// +-PEL_LIMIT so that no sum or product of two of them can overflow.
+inline constexpr int64_t PEL_LIMIT = int64_t{1} << 29;
+inline LONG GpiPageToPel(LONG page, double pelsPerUnit, bool identity) {
+    if (identity) return static_cast<LONG>(page < -PEL_LIMIT ? -PEL_LIMIT : page > PEL_LIMIT ? PEL_LIMIT : page);
+    double v = page * pelsPerUnit;
+    if (v > PEL_LIMIT) v = PEL_LIMIT;
+    if (v < -PEL_LIMIT) v = -PEL_LIMIT;
+    int64_t t = static_cast<int64_t>(v);
+    if (static_cast<double>(t) > v) --t;
+    return static_cast<LONG>(t);
+}
+
+// Direct pel writing, for a loop that sets millions of pels: a writer sets a
+// pel exactly as GpiSetPel does on the presentation space it was queried from
+// (the same conversion, clip, colour and dirty tracking) without a call into
+// the layer per pel. It holds while that space keeps its units, clip region
+// and colour. The caller must be inside the critical section while it writes;
+// once the surface has been resized the writer writes nothing.
+struct PELWRITER {
+    uint32_t* pels;
+    LONG height;
+    intptr_t stride;  // in pels
+    double pelsPerUnit;
+    bool identity;
+    LONG clipLeft, clipBottom, clipRight, clipTop;  // device pels; right and top excluded
+    uint32_t rgb;
+    int* dirty;  // left, top, right, bottom in image rows; empty while right < left
+    const uint32_t* generation;
+    uint32_t queriedGeneration;
+};
+
+// FALSE when the space draws with another mix than overpaint, has a clip of
+// more than one rectangle, or has no surface: GpiSetPel serves it then.
+BOOL GpiQueryPelWriter(HPS hps, PELWRITER* writer);
+
+inline void GpiWritePel(const PELWRITER& w, LONG pageX, LONG pageY) {
+    if (*w.generation != w.queriedGeneration) return;
+    const LONG x = GpiPageToPel(pageX, w.pelsPerUnit, w.identity);
+    const LONG y = GpiPageToPel(pageY, w.pelsPerUnit, w.identity);
+    if (x < w.clipLeft || x >= w.clipRight || y < w.clipBottom || y >= w.clipTop) return;
+    const LONG row = w.height - 1 - y;
+    w.pels[row * w.stride + x] = w.rgb;
+    int* d = w.dirty;
+    if (d[2] < d[0]) {
+        d[0] = d[2] = x;
+        d[1] = d[3] = row;
+        return;
+    }
+    if (x < d[0]) d[0] = x;
+    if (x > d[2]) d[2] = x;
+    if (row < d[1]) d[1] = row;
+    if (row > d[3]) d[3] = row;
+}

@@ -9,7 +9,8 @@ BUILD="$ROOT/build"
 PACKAGES=(g++ cmake make pkg-config
           qt6-base-dev qt6-multimedia-dev fonts-liberation2 fontconfig
           libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth xdotool imagemagick)
+          xvfb xauth xdotool imagemagick python3
+          clang libclang-rt-dev llvm)
 
 missing_packages() {
     local p
@@ -26,7 +27,9 @@ This machine has no apt-get, so nothing is installed automatically. Install:
   Qt 6 Widgets and Qt 6 Multimedia (6.4 or newer, with development files),
   the Liberation fonts (Liberation Serif) and fontconfig,
   GoogleTest and GoogleMock, Google Benchmark,
-  and for the end-to-end tests Xvfb, xauth, xdotool and ImageMagick.
+  for the end-to-end tests Xvfb, xauth, xdotool, ImageMagick and Python 3,
+  and for the sanitizer builds and the fuzz targets clang with its sanitizer
+  and libFuzzer run-times, and llvm-symbolizer.
 On Debian or Ubuntu these are: ${PACKAGES[*]}
 TXT
         return 0

@@ -186,15 +186,18 @@ void markDirty(Surface& surface, LONG l, LONG b, LONG r, LONG t) {
     // Device rows count up from the bottom, image rows down from the top.
     const int h = surface.image.height();
     const int top = h - 1 - t, bottom = h - 1 - b;
-    QRect& d = surface.dirty;
-    if (d.isEmpty()) {
-        d.setCoords(l, top, r, bottom);
+    int* d = surface.dirty;
+    if (d[2] < d[0]) {
+        d[0] = l;
+        d[1] = top;
+        d[2] = r;
+        d[3] = bottom;
         return;
     }
-    if (l < d.left()) d.setLeft(l);
-    if (r > d.right()) d.setRight(r);
-    if (top < d.top()) d.setTop(top);
-    if (bottom > d.bottom()) d.setBottom(bottom);
+    if (l < d[0]) d[0] = l;
+    if (r > d[2]) d[2] = r;
+    if (top < d[1]) d[1] = top;
+    if (bottom > d[3]) d[3] = bottom;
 }
 
 LONG GpiSetPel(HPS hps, const POINTL* point) {
@@ -214,9 +217,9 @@ LONG GpiSetPel(HPS hps, const POINTL* point) {
             } else {
                 *p = applyMix(mix, hps->attrs.rgb, *p);
             }
-            const QRect& d = s->dirty;
+            const int* d = s->dirty;
             const int row = h - 1 - y;
-            if (x < d.left() || x > d.right() || row < d.top() || row > d.bottom()) markDirty(*s, x, y, x, y);
+            if (x < d[0] || x > d[2] || row < d[1] || row > d[3]) markDirty(*s, x, y, x, y);
         }
     }
     DosExitCritSec();
@@ -298,8 +301,31 @@ BOOL GpiErase(HPS hps) {
     DosEnterCritSec();
     if (Surface* s = hps->target(); s && !s->image.isNull()) {
         s->image.fill(backgroundRgb());
-        s->dirty = s->image.rect();
+        setDirty(*s, s->image.rect());
     }
     DosExitCritSec();
     return TRUE;
+}
+
+BOOL GpiQueryPelWriter(HPS hps, PELWRITER* writer) {
+    if (!hps || !writer) return FALSE;
+    DosEnterCritSec();
+    Surface* s = hps->target();
+    const RegionRec* clip = hps->clip;
+    const bool plain = hps->attrs.mix == FM_OVERPAINT || hps->attrs.mix == FM_DEFAULT;
+    const bool ok = s && s->pels && plain && (!clip || clip->rects.size() <= 1);
+    if (ok) {
+        const PageScale& scale = scaleOf(*hps);
+        RECTL area{0, 0, s->width, s->height};
+        if (clip) {
+            const RECTL r = clip->rects.empty() ? RECTL{0, 0, 0, 0} : clip->rects.front();
+            area = RECTL{std::max(area.xLeft, r.xLeft), std::max(area.yBottom, r.yBottom),
+                         std::min(area.xRight, r.xRight), std::min(area.yTop, r.yTop)};
+        }
+        *writer = PELWRITER{s->pels, s->height, static_cast<intptr_t>(s->stride), scale.pelsPerUnit, scale.identity,
+                            area.xLeft, area.yBottom, area.xRight, area.yTop, hps->attrs.rgb, s->dirty,
+                            &s->generation, s->generation};
+    }
+    DosExitCritSec();
+    return ok ? TRUE : FALSE;
 }

@@ -65,7 +65,7 @@ struct PresentationSpace {
 
 // Device coordinates are kept within this bound so that no later sum or
 // product of two of them can overflow 64 bits.
-inline constexpr int64_t DEVICE_LIMIT = int64_t{1} << 29;
+inline constexpr int64_t DEVICE_LIMIT = PEL_LIMIT;
 
 // The resolution that a presentation space converts with: its surface's, or
 // the screen's when it draws into nothing yet.
@@ -79,15 +79,7 @@ inline const PageScale& scaleOf(PresentationSpace& ps) {
 }
 
 // A page coordinate lies in the pel whose span contains it.
-inline LONG pageToDevice(const PageScale& s, LONG page) {
-    if (s.identity) return static_cast<LONG>(std::clamp<int64_t>(page, -DEVICE_LIMIT, DEVICE_LIMIT));
-    double v = page * s.pelsPerUnit;
-    if (v > DEVICE_LIMIT) v = DEVICE_LIMIT;
-    if (v < -DEVICE_LIMIT) v = -DEVICE_LIMIT;
-    int64_t t = static_cast<int64_t>(v);
-    if (static_cast<double>(t) > v) --t;
-    return static_cast<LONG>(t);
-}
+inline LONG pageToDevice(const PageScale& s, LONG page) { return GpiPageToPel(page, s.pelsPerUnit, s.identity); }
 
 // A pel maps to the page coordinate at its centre, so that converting back
 // gives the same pel.

@@ -203,6 +203,9 @@ private:
         blockOpen_ = false;
         HelpBlock block{blockKind_, {}};
         const std::string_view s = blockText_;
+        // Only a list item can be empty ("- " alone); it would count as a
+        // panel's text while showing none.
+        if (s.empty()) return failBlock("a list item without text");
         std::string plain;
         size_t i = 0;
         while (i < s.size()) {

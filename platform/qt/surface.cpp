@@ -22,15 +22,16 @@ void resizeSurface(Surface& surface, int width, int height, double pelsPerMetre)
     surface.pels = surface.image.isNull() ? nullptr : reinterpret_cast<QRgb*>(surface.image.bits());
     surface.stride = surface.image.isNull() ? 0 : surface.image.bytesPerLine() / qsizetype(sizeof(QRgb));
     surface.pelsPerMetre = pelsPerMetre > 0 ? pelsPerMetre : DEFAULT_PELS_PER_METRE;
-    surface.dirty = surface.image.rect();
+    setDirty(surface, surface.image.rect());
+    ++surface.generation;
     DosExitCritSec();
     // The old image is freed outside the critical section.
 }
 
 QRect takeDirtyRect(Surface& surface) {
     DosEnterCritSec();
-    const QRect dirty = surface.dirty;
-    surface.dirty = QRect();
+    const QRect dirty(QPoint(surface.dirty[0], surface.dirty[1]), QPoint(surface.dirty[2], surface.dirty[3]));
+    setDirty(surface, QRect());
     DosExitCritSec();
     return dirty;
 }

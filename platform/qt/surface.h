@@ -15,7 +15,9 @@ struct Surface {
     QImage image;  // QImage::Format_RGB32; row 0 is the top row of the window
     double pelsPerMetre = DEFAULT_PELS_PER_METRE;
     HWND window = NULLHANDLE;  // the window this surface is shown in, if any
-    QRect dirty;               // image coordinates changed since the last flush
+    // Image coordinates changed since the last flush, bounds included:
+    // left, top, right, bottom; empty while right < left.
+    int dirty[4] = {0, 0, -1, -1};
 
     // The image's pels as the pel writer sees them. Only resizeSurface replaces
     // the image, so these stay valid until it runs again; the image is never
@@ -24,7 +26,15 @@ struct Surface {
     int width = 0;
     int height = 0;
     qsizetype stride = 0;  // in pels
+    uint32_t generation = 0;  // counts the replacements of the image
 };
+
+inline void setDirty(Surface& s, const QRect& r) {
+    s.dirty[0] = r.left();
+    s.dirty[1] = r.top();
+    s.dirty[2] = r.right();
+    s.dirty[3] = r.bottom();
+}
 
 // Each of these takes the critical section itself.
 

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <clocale>
 #include <deque>
 #include <mutex>
 #include <unordered_set>
@@ -73,6 +74,9 @@ HAB WinInitialize(ULONG) {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        // Qt adopts the environment's locale; numbers are read and written
+        // with a decimal point whatever the person's language.
+        std::setlocale(LC_NUMERIC, "C");
     }
     if (!waker) {
         waker = new QObject(QApplication::instance());

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "platform/doscalls.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "platform/testing.h"
@@ -646,6 +648,35 @@ TEST_F(GpiWindow, BitBltCopiesBetweenWindowAndBitmapBothWays) {
     for (LONG x = 3; x < 10; ++x) corner.insert({x + 10, 14});
     for (LONG y = 4; y < 10; ++y) corner.insert({13, y + 10});
     EXPECT_EQ(bm.inked(), corner);
+}
+
+// The direct pel writer must set exactly the pels GpiSetPel sets, clip
+// included.
+TEST(PelWriter, SetsWhatGpiSetPelSets) {
+    MemoryBitmap byCall(60, 40), byWriter(60, 40);
+    const RECTL clipRect{5, 4, 50, 30};
+    for (MemoryBitmap* b : {&byCall, &byWriter}) {
+        HRGN old = NULLHANDLE;
+        GpiSetClipRegion(b->hps, GpiCreateRegion(b->hps, 1, &clipRect), &old);
+        GpiSetColor(b->hps, CLR_RED);
+    }
+    PELWRITER writer;
+    ASSERT_TRUE(GpiQueryPelWriter(byWriter.hps, &writer));
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<LONG> page(-300, 2000);
+    DosEnterCritSec();
+    for (int i = 0; i < 5000; ++i) {
+        const POINTL p{page(rng), page(rng)};
+        GpiSetPel(byCall.hps, &p);
+        GpiWritePel(writer, p.x, p.y);
+    }
+    DosExitCritSec();
+    EXPECT_EQ(byWriter.snapshot(), byCall.snapshot());
+    EXPECT_FALSE(byWriter.inked().empty());
+
+    // An inverting mix has no writer.
+    GpiSetMix(byCall.hps, FM_INVERT);
+    EXPECT_FALSE(GpiQueryPelWriter(byCall.hps, &writer));
 }
 
 }  // namespace

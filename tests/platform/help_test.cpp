@@ -430,6 +430,7 @@ TEST_F(HelpCreationTest, BrokenLibrariesAreRefused) {
         {"panel without number", header + "@panel First\nText.\n@end\n"},
         {"panel without title", header + "@panel 5\nText.\n@end\n"},
         {"panel without text", header + "@panel 5 Empty\n@panel 6 Full\nText.\n@end\n"},
+        {"list item without text", header + "@panel 5 Empty\n- \n@end\n"},
         {"number 0", header + "@panel 0 Zero\nText.\n@end\n"},
         {"number 65536", header + "@panel 65536 Big\nText.\n@end\n"},
         {"huge number", header + "@panel 99999999999999999999999999 Huge\nText.\n@end\n"},

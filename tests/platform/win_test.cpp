@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <thread>
 #include <vector>
 
@@ -137,6 +138,10 @@ TEST_F(WindowTest, CreateComesAfterTheMenuAndBeforeTheFirstSizeAndPaint) {
     EXPECT_EQ(SHORT1FROMMP(received[size].mp2), surface.cx);
     EXPECT_EQ(SHORT2FROMMP(received[size].mp2), surface.cy);
     WinDestroyWindow(otherFrame);
+}
+
+TEST_F(WindowTest, NumbersUseADecimalPointWhateverTheLocale) {
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
 
 TEST_F(WindowTest, QueriesFindParentMenuAndClient) {

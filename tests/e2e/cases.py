@@ -1,0 +1,338 @@
+"""End-to-end cases: each starts its own X server and viewer, works it with
+the mouse and the keyboard, and judges what the screen shows.
+
+Run one case: cases.py --program PATH [--artifacts DIR] CASE"""
+
+import argparse
+import math
+import signal
+import sys
+import time
+import traceback
+
+sys.dont_write_bytecode = True
+
+import harness as h  # noqa: E402
+from harness import check, wait_for  # noqa: E402
+
+TWO_PI = 2 * math.pi
+
+# Near the hyperbolic point at (0, 0): the orbit wanders through the chaotic
+# layer for seconds, so it keeps adding pels, and part of it leaves the plot.
+CHAOTIC = (0.01, 0.02)
+
+
+def blue_count(s):
+    return s.shot().count(h.BLUE)
+
+
+def clip_area(plot):
+    """Where orbit pels may land: the plot area, whose clip takes in the left
+    and bottom frame lines but not the right and top ones."""
+    return plot.left, plot.top + 1, plot.right - plot.left, plot.bottom - plot.top
+
+
+def start_orbit(s, fraction=CHAOTIC, colour=h.BLUE):
+    """Clicks a point of the plot and waits until its orbit is seen growing."""
+    x, y = s.plot.point(*fraction)
+    before = s.shot().count(colour)
+    s.click(x, y)
+    first = wait_for(lambda: (lambda n: n if n > before else 0)(s.shot().count(colour)), 5, "the orbit to appear")
+    wait_for(lambda: s.shot().count(colour) > first, 5, "the orbit to grow")
+    return x, y
+
+
+def open_dialog(s, key, title):
+    s.key(key)
+    dialog = s.wait_window("^%s$" % title)
+    place = s.geometry(dialog)
+    # Keys typed before the dialog has drawn itself could go astray.
+    return dialog, place, s.settled(place).crop(*place)
+
+
+def close_dialog(s, dialog, *keys):
+    s.key(*keys)
+    s.wait_window_gone(dialog)
+
+
+def default_view(s):
+    plot = s.plot
+    image = s.last_shot
+    _, _, w, hgt = s.window
+    check(plot.right - plot.left > w // 2 and plot.bottom - plot.top > hgt // 2,
+          "the frame box is too small: %r" % ((plot.left, plot.top, plot.right, plot.bottom),))
+    inside = image.crop(*plot.inside())
+    check(inside.count(h.WHITE) == inside.width * inside.height, "the plot area is not blank at start")
+    theta, j = h.label_boxes(image, plot)
+    check(len(theta) == 7, "expected the theta labels 0 to 6, found %d" % len(theta))
+    check(len(j) == 7, "expected the J labels 0 to 6, found %d" % len(j))
+    # Labels 0..6 stand one unit apart; 2 pi units span the frame.
+    width, height = plot.right - plot.left, plot.bottom - plot.top
+    jx = [h.centre(b)[0] for b in j]
+    ty = [h.centre(b)[1] for b in theta]
+    for a, b in zip(jx, jx[1:]):
+        check(abs((b - a) - width / TWO_PI) <= 2, "J labels not one unit apart: %r" % jx)
+    for a, b in zip(ty, ty[1:]):
+        check(abs((a - b) - height / TWO_PI) <= 2, "theta labels not one unit apart: %r" % ty)
+    check(abs(jx[0] - plot.left) <= 2, "the J label 0 is not under the left edge")
+    check(abs(ty[0] - plot.bottom) <= 3, "the theta label 0 is not beside the bottom edge")
+    check(all(b[2] < plot.left - 1 for b in theta), "theta labels touch the frame")
+    check(all(b[1] > plot.bottom + 1 for b in j), "J labels touch the frame")
+
+
+def orbit(s):
+    plot = s.plot
+    # A click in the margin lies outside the ranges and starts nothing.
+    s.click(plot.left - 8, (plot.top + plot.bottom) // 2)
+    check(s.settled(plot.interior(), quiet=0.5).count(h.BLUE) == 0, "a click in the margin drew pels")
+
+    x, y = start_orbit(s)
+    image = s.shot()
+    check(image.crop(x - 2, y - 2, 5, 5).count(h.BLUE) > 0, "the orbit does not start at the clicked point")
+    # The orbit crosses J = 0; what lies beyond must stay clipped off.
+    total = image.count(h.BLUE)
+    inside = image.crop(*clip_area(plot)).count(h.BLUE)
+    check(total == inside, "%d orbit pels outside the plot area" % (total - inside))
+
+
+def stop(s):
+    menu, fresh = s.open_menu(0)
+    stopped_menu = s.shot().crop(*fresh)
+    s.close_menu(menu)
+
+    start_orbit(s)
+    menu, place = s.open_menu(0)
+    check(place == fresh, "the Control menu moved")
+    check(s.shot().crop(*place) != stopped_menu, "Stop is not enabled while an orbit runs")
+    s.close_menu(menu)
+    start = s.shot().count(h.BLUE)
+    wait_for(lambda: s.shot().count(h.BLUE) > start, 5, "the orbit to go on after the menu")
+
+    s.key("Escape")
+    region = clip_area(s.plot)
+    settled = s.settled(region, timeout=5).crop(*region)
+    time.sleep(0.5)
+    check(s.shot().crop(*region) == settled, "the plot still changes after Esc")
+    menu, _ = s.open_menu(0)
+    check(s.shot().crop(*fresh) == stopped_menu, "Stop is still enabled after Esc")
+    s.close_menu(menu)
+
+
+def clear(s):
+    fresh = s.last_shot.crop(*s.plot.client())
+    start_orbit(s)
+    s.key("alt+c")
+    wait_for(lambda: blue_count(s) == 0, 5, "the plot to be cleared")
+    # Clearing stops the orbit too: nothing comes back.
+    check(s.settled(s.plot.client(), quiet=0.5).crop(*s.plot.client()) == fresh,
+          "after Clear Screen the window differs from the fresh view")
+
+
+def zoom(s):
+    plot = s.plot
+    fresh = s.last_shot.crop(*plot.client())
+    fresh_labels = h.label_pictures(s.last_shot, plot)
+    a, b = plot.point(0.2, 0.7), plot.point(0.5, 0.3)
+    s.drag(a, b, 3)
+    image = s.settled(plot.client())
+    # The rubber band: black outline on the white plot, corner to corner.
+    area = plot.inside()
+    box = image.crop(*area).find((0, 0, 0))
+    check(box is not None, "no zoom rectangle is shown")
+    bx, by = area[0] + box[0], area[1] + box[1]
+    check(abs(bx - a[0]) <= 2 and abs(by - a[1]) <= 2 and abs(bx + box[2] - 1 - b[0]) <= 2
+          and abs(by + box[3] - 1 - b[1]) <= 2, "the zoom rectangle is not where the drag went: %r" % (box,))
+
+    s.key("shift+less")
+    wait_for(lambda: h.label_pictures(s.shot(), plot) != fresh_labels, 5, "the labels to change")
+    zoomed = s.settled(plot.client())
+    plot = h.locate_plot(zoomed, s.window)
+    theta, j = h.label_pictures(zoomed, plot)
+    check(theta != fresh_labels[0] and j != fresh_labels[1], "Zoom In left an axis as it was")
+    inside = zoomed.crop(*plot.inside())
+    check(inside.count(h.WHITE) == inside.width * inside.height, "the zoomed plot is not blank")
+
+    s.key("shift+greater")
+    wait_for(lambda: s.shot().crop(*s.plot.client()) == fresh, 5, "Zoom Out to restore the fresh view")
+
+    # The same rectangle dragged the other way round gives the same view.
+    s.drag(b, a, 3)
+    s.settled(s.plot.client())
+    s.key("shift+less")
+    wait_for(lambda: s.shot().crop(*s.plot.client()) == zoomed.crop(*s.plot.client()), 5,
+             "the reversed drag to zoom to the same view")
+
+
+def kfactor(s):
+    fresh = s.last_shot.crop(*s.plot.client())
+    start_orbit(s)
+    dialog, place, at_start = open_dialog(s, "k", "PM Zorva: K factor")
+    # The slider has the focus: one step right shows K = 0.86 and moves the arm.
+    s.key("Right")
+    wait_for(lambda: s.shot().crop(*place) != at_start, 5, "the slider to move")
+    stepped = s.settled(place).crop(*place)
+    # Tab leads from the slider to OK.
+    close_dialog(s, dialog, "Tab", "Return")
+    wait_for(lambda: blue_count(s) == 0, 5, "Set K to clear the plot")
+    check(s.settled(s.plot.client(), quiet=0.5).crop(*s.plot.client()) == fresh,
+          "after Set K the window differs from the fresh view")
+
+    # Opened again, the dialog shows exactly what it showed after the step:
+    # the text of K = 0.86 and the arm one step right.
+    dialog, again_place, again = open_dialog(s, "k", "PM Zorva: K factor")
+    check(again_place == place, "the K dialog moved")
+    check(again == stepped, "the K dialog does not show the stored K = 0.86")
+
+    # A step followed by Cancel stores nothing.
+    s.key("Right")
+    wait_for(lambda: s.shot().crop(*place) != stepped, 5, "the slider to move")
+    close_dialog(s, dialog, "Escape")
+    dialog, _, after_cancel = open_dialog(s, "k", "PM Zorva: K factor")
+    check(after_cancel == stepped, "Cancel changed K")
+    close_dialog(s, dialog, "Escape")
+
+
+def colour(s):
+    start_orbit(s)
+    s.key("Escape")
+    blue = s.settled(s.plot.client()).count(h.BLUE)
+
+    dialog, place, picture = open_dialog(s, "c", "PM Zorva: color")
+    swatch = picture.find(h.RED)
+    check(swatch is not None, "no red swatch in the colour dialog")
+    s.click(place[0] + swatch[0] + swatch[2] // 2, place[1] + swatch[1] + swatch[3] // 2)
+    wait_for(lambda: s.shot().crop(*place) != picture, 5, "the red swatch to be checked")
+    # From the checked swatch Tab leads to OK.
+    close_dialog(s, dialog, "Tab", "Return")
+    check(s.settled(s.plot.client()).count(h.BLUE) == blue, "choosing a colour changed the plot")
+
+    x, y = start_orbit(s, fraction=(0.99, 0.02), colour=h.RED)
+    image = s.shot()
+    check(image.crop(x - 2, y - 2, 5, 5).count(h.RED) > 0, "the red orbit does not start at the click")
+    now = image.count(h.BLUE)
+    check(0 < now <= blue, "blue pels changed: %d before, %d now" % (blue, now))
+
+
+def ranges(s):
+    fresh_theta, _ = h.label_pictures(s.last_shot, s.plot)
+    dialog, _, _ = open_dialog(s, "r", "PM Zorva: ranges")
+    # The J minimum has the focus; the J maximum is the next field.
+    s.key("End", *["BackSpace"] * 8)
+    s.type_text("1")
+    s.key("Tab", "End", *["BackSpace"] * 8)
+    s.type_text("2")
+    # Past the two theta fields to OK.
+    close_dialog(s, dialog, "Tab", "Tab", "Tab", "Return")
+
+    def relabelled():
+        image = s.shot()
+        plot = h.locate_plot(image, s.window)
+        theta, j = h.label_boxes(image, plot)
+        return (image, plot, j) if len(j) == 10 else None
+    image, plot, j = wait_for(relabelled, 5, "the ten J labels 1, 1.1, ..., 1.9")
+    theta, _ = h.label_pictures(image, plot)
+    check(theta == fresh_theta, "the theta labels changed with the J range")
+    # One unit of J now spans the whole frame: labels a tenth of it apart,
+    # the first under the left edge.
+    jx = [h.centre(b)[0] for b in j]
+    width = plot.right - plot.left
+    for a, b in zip(jx, jx[1:]):
+        check(abs((b - a) - width / 10) <= 2, "J labels not a tenth apart: %r" % jx)
+    check(abs(jx[0] - plot.left) <= 2, "the J label 1 is not under the left edge")
+
+
+def help_window(s):
+    before = s.shot()
+    s.key("F1")
+    window = s.wait_window("^PM Zorva Help$")
+    place = s.geometry(window)
+    picture = s.settled(place).crop(*place)
+    check(picture != before.crop(*place), "the help window shows nothing new")
+    # Panel text: a good number of dark pels on a light page.
+    dark = picture.dark_mask().count(1)
+    check(dark > 2000, "the help window holds almost no text (%d dark pels)" % dark)
+    s.check_alive()
+
+
+def answer_box(s, *keys):
+    box = s.wait_window("^PM Zorva$", exclude=[s.main])
+    s.settled(s.geometry(box))
+    s.key(*keys)
+    return box
+
+
+def exit_yes(s):
+    start_orbit(s)
+    s.key("Escape")
+    client = s.plot.client()
+    before = s.settled(client).crop(*client)
+    s.key("alt+x")
+    # No is the default button: Enter keeps the program and its picture.
+    box = answer_box(s, "Return")
+    s.wait_window_gone(box)
+    s.check_alive()
+    check(s.settled(client).crop(*client) == before, "the window differs after answering No")
+    s.key("alt+x")
+    answer_box(s, "y")
+    code = s.wait_exit()
+    check(code == 0, "exit code %d" % code)
+
+
+def close_no(s):
+    start_orbit(s)
+    s.key("Escape")
+    client = s.plot.client()
+    before = s.settled(client).crop(*client)
+    s.request_close(s.main)
+    box = answer_box(s, "Return")
+    s.wait_window_gone(box)
+    s.check_alive()
+    check(s.main in s.windows("^PM Zorva$"), "the main window is gone")
+    check(s.settled(client).crop(*client) == before, "the window differs after answering No")
+    # The same question again; Tab moves from No to Yes.
+    s.request_close(s.main)
+    answer_box(s, "Tab", "space")
+    code = s.wait_exit()
+    check(code == 0, "exit code %d" % code)
+
+
+CASES = {
+    "default_view": default_view,
+    "orbit": orbit,
+    "stop": stop,
+    "clear": clear,
+    "zoom": zoom,
+    "kfactor": kfactor,
+    "colour": colour,
+    "ranges": ranges,
+    "help": help_window,
+    "exit_yes": exit_yes,
+    "close_no": close_no,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--artifacts")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    # A time-out's SIGTERM still ends the server and the program.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        h.require_tools()
+        with h.Session(args.program, args.artifacts, args.case) as s:
+            CASES[args.case](s)
+    except h.Skip as reason:
+        print("SKIP:", reason)
+        return h.SKIP
+    except h.Failure as failure:
+        traceback.print_exc()
+        print("FAIL:", failure)
+        return 1
+    print("PASS: %s" % args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
