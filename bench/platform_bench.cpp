@@ -21,37 +21,11 @@
 
 namespace {
 
-constexpr int WIDTH = 1920;
-constexpr int HEIGHT = 1080;
-constexpr double PAGE_PER_PEL = 2540.0 / 96.0;
 constexpr OrbitPoint START{0.05, 3.0};
 constexpr int64_t BATCH = 1 << 16;
 
 struct Control {
     std::atomic<double> k{0.85};
-};
-
-PlotFrame defaultFrame() {
-    PlotFrame f;
-    f.clientWidth = static_cast<int32_t>(WIDTH * PAGE_PER_PEL);
-    f.clientHeight = static_cast<int32_t>(HEIGHT * PAGE_PER_PEL);
-    f.jMax = TWO_PI;
-    f.thetaMax = TWO_PI;
-    f.leftMargin = 1100;
-    f.bottomMargin = 900;
-    f.jScale = (f.clientWidth - 2 * f.leftMargin) / TWO_PI;
-    f.thetaScale = (f.clientHeight - 2 * f.bottomMargin) / TWO_PI;
-    return f;
-}
-
-struct PelSink {
-    std::vector<uint32_t> pels = std::vector<uint32_t>(size_t{WIDTH} * HEIGHT);
-    void setPel(PagePoint p) {
-        const int x = static_cast<int>(p.x / PAGE_PER_PEL);
-        const int y = static_cast<int>(p.y / PAGE_PER_PEL);
-        if (unsigned(x) < unsigned(WIDTH) && unsigned(y) < unsigned(HEIGHT))
-            pels[size_t(HEIGHT - 1 - y) * WIDTH + size_t(x)] = 0xff0000ff;
-    }
 };
 
 // The window's presentation space enters the critical section and the
@@ -120,7 +94,7 @@ MRESULT benchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefW
 
 void BM_InMemorySinks(benchmark::State& state) {
     Control control;
-    const PlotFrame frame = defaultFrame();
+    const PlotFrame frame = benchDefaultFrame();
     PelSink window, bitmap;
     OrbitPoint p = START;
     Worker worker([&] {
@@ -134,7 +108,7 @@ BENCHMARK(BM_InMemorySinks)->UseRealTime();
 
 void tracePels(benchmark::State& state, bool pumpGui) {
     Control control;
-    const PlotFrame frame = defaultFrame();
+    const PlotFrame frame = benchDefaultFrame();
     const SIZEL pageSize{0, 0};
     HPS windowPs = WinGetPS(client);
     GpiSetPS(windowPs, &pageSize, PU_HIMETRIC);
@@ -142,8 +116,8 @@ void tracePels(benchmark::State& state, bool pumpGui) {
     HPS bitmapPs = GpiCreatePS(WinQueryAnchorBlock(client), dc, &pageSize, PU_HIMETRIC | GPIT_MICRO | GPIA_ASSOC);
     BITMAPINFOHEADER2 header{};
     header.cbFix = sizeof header;
-    header.cx = WIDTH;
-    header.cy = HEIGHT;
+    header.cx = BENCH_WIDTH;
+    header.cy = BENCH_HEIGHT;
     header.cPlanes = 1;
     header.cBitCount = 32;
     HBITMAP hbm = GpiCreateBitmap(bitmapPs, &header, 0, nullptr, nullptr);
@@ -195,7 +169,7 @@ int main(int argc, char** argv) {
     WinRegisterClass(hab, "Bench", benchProc, 0, 0);
     ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
     HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Bench", "Bench", 0, NULLHANDLE, 0, &client);
-    TestResizeClient(client, WIDTH, HEIGHT);
+    TestResizeClient(client, BENCH_WIDTH, BENCH_HEIGHT);
     TestPumpEvents();
 
     ThroughputReporter& reporter = runBenchmarks(argc, argv);

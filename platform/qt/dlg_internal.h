@@ -57,7 +57,6 @@ void reportControlKey(HWND control, QKeyEvent* event);
 // character (KC_CHAR is not set), so that commands such as Ctrl+V pass
 // character filters.
 void keyMessageParams(const QKeyEvent* event, bool pressed, MPARAM* mp1, MPARAM* mp2);
-USHORT virtualKeyOfQtKey(int key);
 
 // Sends WM_SETFOCUS to a control as its widget gains or loses the focus.
 void reportControlFocus(HWND control, bool gained);

@@ -78,6 +78,10 @@ HWND createMenuWindow(HWND frame, const MenuResource& menu);
 // Keyboard: accelerator lookup and WM_CHAR translation for a key event of a
 // widget that belongs to `hwnd`. Returns true if the event was consumed.
 class QKeyEvent;
+// The platform's virtual key of a Qt key (0 for none), and the character a
+// key event types (0 for none).
+USHORT virtualKeyOfQtKey(int key);
+USHORT characterOfKey(const QKeyEvent* event);
 bool matchesAccelerator(HWND frame, const QKeyEvent* event, USHORT* cmd, bool* system);
 bool translateKey(HWND hwnd, const QKeyEvent* event, bool pressed);
 

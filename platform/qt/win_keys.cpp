@@ -3,9 +3,7 @@
 
 #include "platform/qt/win_internal.h"
 
-namespace {
-
-USHORT virtualKeyOf(int key) {
+USHORT virtualKeyOfQtKey(int key) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<USHORT>(VK_F1 + (key - Qt::Key_F1));
     switch (key) {
     case Qt::Key_Escape: return VK_ESC;
@@ -38,10 +36,9 @@ USHORT virtualKeyOf(int key) {
     }
 }
 
-// The character a key event types, 0 for none. With Alt or Ctrl held some
-// systems report no text, so letters and other ASCII keys fall back on the key
-// code.
-USHORT characterOf(const QKeyEvent* event) {
+// With Alt or Ctrl held some systems report no text, so letters and other
+// ASCII keys fall back on the key code.
+USHORT characterOfKey(const QKeyEvent* event) {
     const QString text = event->text();
     if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7f && text[0].unicode() < 0x100)
         return text[0].unicode();
@@ -53,6 +50,8 @@ USHORT characterOf(const QKeyEvent* event) {
     if (key >= 0x20 && key < 0x7f) return static_cast<USHORT>(key);
     return 0;
 }
+
+namespace {
 
 USHORT folded(USHORT c) { return (c >= 'A' && c <= 'Z') ? static_cast<USHORT>(c - 'A' + 'a') : c; }
 
@@ -80,8 +79,8 @@ HelpRequestHandler helpRequestHandler = nullptr;
 
 bool matchesAccelerator(HWND frame, const QKeyEvent* event, USHORT* cmd, bool* system) {
     if (!isLiveWindow(frame) || !frame->accelTable) return false;
-    const USHORT vk = virtualKeyOf(event->key());
-    const USHORT ch = characterOf(event);
+    const USHORT vk = virtualKeyOfQtKey(event->key());
+    const USHORT ch = characterOfKey(event);
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     for (const ACCEL& entry : frame->accelTable->entries) {
         if (entryMatches(entry, vk, ch, modifiers)) {
@@ -106,13 +105,13 @@ bool translateKey(HWND hwnd, const QKeyEvent* event, bool pressed) {
             return true;
         }
     }
-    const USHORT vk = virtualKeyOf(event->key());
+    const USHORT vk = virtualKeyOfQtKey(event->key());
     // F1 asks the help manager, as the system's own accelerator does.
     if (vk == VK_F1 && event->modifiers() == Qt::NoModifier && helpRequestHandler) {
         if (pressed) helpRequestHandler(hwnd, HelpRequest::Key, 0);
         return true;
     }
-    const USHORT ch = characterOf(event);
+    const USHORT ch = characterOfKey(event);
     USHORT fs = KC_SCANCODE;
     if (ch) fs |= KC_CHAR;
     if (vk) fs |= KC_VIRTUALKEY;
