@@ -20,10 +20,7 @@ void clearScreen(HWND client) {
         refusalBeep();
         return;
     }
-    viewer.zoomBoxShown = FALSE;
-    disableMenuItem(client, IDM_ZOOMIN);
-    disableMenuItem(client, IDM_STOP);
-    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+    clearView(client);
 }
 
 void exitProgram(HWND client) {
@@ -41,12 +38,9 @@ void setK(HWND client) {
     const ULONG result = WinDlgBox(HWND_DESKTOP, client, KFactorDlgProc, NULLHANDLE, DLG_KFACTOR, &viewer.tracer.k);
     if (result != DID_OK) return;
     if (viewer.tracer.running) stopTracer(viewer.tracer);
-    disableMenuItem(client, IDM_STOP);
-    viewer.zoomBoxShown = FALSE;
-    disableMenuItem(client, IDM_ZOOMIN);
     // A drag that was going on ends with the view it was drawn on.
     endDrag();
-    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+    clearView(client);
 }
 
 void setRanges(HWND client) {
@@ -56,10 +50,7 @@ void setRanges(HWND client) {
     }
     if (WinDlgBox(HWND_DESKTOP, client, RangesDlgProc, NULLHANDLE, DLG_RANGES, &viewer.ranges) != DID_OK) return;
     if (viewer.tracer.running) stopTracer(viewer.tracer);
-    disableMenuItem(client, IDM_STOP);
-    disableMenuItem(client, IDM_ZOOMIN);
-    viewer.zoomBoxShown = FALSE;
-    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+    clearView(client);
 }
 
 }  // namespace

@@ -42,6 +42,13 @@ double clampToFullRange(double v) {
     return TWO_PI < t ? TWO_PI : t;
 }
 
+void clearView(HWND client) {
+    viewer.zoomBoxShown = FALSE;
+    disableMenuItem(client, IDM_ZOOMIN);
+    disableMenuItem(client, IDM_STOP);
+    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+}
+
 void endDrag() {
     if (!viewer.dragActive) return;
     viewer.dragActive = FALSE;
@@ -138,11 +145,8 @@ void zoomOut(HWND client) {
         refusalBeep();
         return;
     }
-    viewer.zoomBoxShown = FALSE;
-    disableMenuItem(client, IDM_ZOOMIN);
-    disableMenuItem(client, IDM_STOP);
     viewer.ranges = ViewRanges{0.0, 0.0, TWO_PI, TWO_PI};
-    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+    clearView(client);
 }
 
 void zoomIn(HWND client) {

@@ -62,6 +62,9 @@ MRESULT onMouseMove(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT onButton2Up(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2);
 void zoomIn(HWND client);
 void zoomOut(HWND client);
+// The end of every view change, once no orbit runs: the rectangle is gone,
+// Stop and Zoom In are disabled, and the plot is laid out anew and blank.
+void clearView(HWND client);
 // Ends a drag that a view change has overtaken: the capture and the zoom
 // pointer are released and later button-2 events find no drag.
 void endDrag();
