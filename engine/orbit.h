@@ -29,12 +29,18 @@ OrbitPoint stepStandardMap(OrbitPoint point, double k);
 template <class Control, class WindowSurface, class BitmapSurface, class StopTest>
 OrbitPoint traceOrbit(OrbitPoint start, const Control& control, const PlotFrame& frame,
                       WindowSurface& window, BitmapSurface& bitmap, StopTest&& stop) {
-    OrbitPoint p = start;
+    // Two scalars rather than one record: GCC may store a record as two
+    // halves and load it back whole, which the processor cannot forward from
+    // its store buffer, and that stall lands on every iterate.
+    double j = start.j;
+    double theta = start.theta;
     while (!stop()) {
-        const PagePoint pel = worldToPage(frame, p.j, p.theta);
+        const PagePoint pel = worldToPage(frame, j, theta);
         window.setPel(pel);
         bitmap.setPel(pel);
-        p = stepStandardMap(p, control.k.load(std::memory_order_relaxed));
+        const OrbitPoint next = stepStandardMap({j, theta}, control.k.load(std::memory_order_relaxed));
+        j = next.j;
+        theta = next.theta;
     }
-    return p;
+    return {j, theta};
 }

@@ -14,40 +14,86 @@ namespace {
 // thread never waits noticeably for its repaint.
 constexpr int ITERATES_PER_SECTION = 256;
 
-// Batches of iterates go through these two surfaces. The window surface
-// enters the critical section at the first pel of a batch; the bitmap surface
-// leaves it after the last, so both pels of an iterate are always written
-// inside the same section. Each sets its pel with a direct pel writer when the
-// layer gives one (the same pel GpiSetPel would set, without a call per pel),
-// or with GpiSetPel.
+// The pel writing of one run: the direct pel writers of the window and the
+// bitmap (each sets the pel GpiSetPel would set, without a call per pel) and
+// the count of iterates written in the current stay in the critical section.
+// The window surface enters the section at the first pel of a batch and the
+// bitmap surface leaves it after the last, so both pels of an iterate are
+// always written inside the same section.
+struct PelBatch {
+    HPS window;
+    HPS bitmap;
+    PELWRITER windowWriter;
+    PELWRITER bitmapWriter;
+    // The two writers put every page position on the same pel, so each
+    // iterate is placed once; this is the usual case.
+    bool agree = false;
+    PELPLACE place{};
+    bool placed = false;
+    int iterates = 0;
+
+    void enter() {
+        DosEnterCritSec();
+        // A resize replaces a surface under its writer; a new writer keeps
+        // the pels going where GpiSetPel would put them. One the layer no
+        // longer gives writes nothing.
+        if (!GpiPelWriterValid(windowWriter)) requery(window, windowWriter);
+        if (!GpiPelWriterValid(bitmapWriter)) requery(bitmap, bitmapWriter);
+        agree = GpiPelWritersAgree(windowWriter, bitmapWriter);
+    }
+    void leave() {
+        GpiFlushPelWriter(windowWriter);
+        GpiFlushPelWriter(bitmapWriter);
+        DosExitCritSec();
+        iterates = 0;
+    }
+    static void requery(HPS hps, PELWRITER& writer) {
+        PELWRITER fresh;
+        writer = GpiQueryPelWriter(hps, &fresh) ? fresh : PELWRITER{};
+    }
+};
+
 struct WindowPels {
-    HPS hps;
-    const PELWRITER* writer;
-    int& inSection;
+    PelBatch& batch;
     void setPel(PagePoint p) {
-        if (inSection == 0) DosEnterCritSec();
-        if (writer) {
-            GpiWritePel(*writer, p.x, p.y);
-        } else {
-            const POINTL point{p.x, p.y};
-            GpiSetPel(hps, &point);
-        }
+        if (batch.iterates == 0) batch.enter();
+        batch.placed = GpiPlacePel(batch.windowWriter, p.x, p.y, &batch.place);
+        if (batch.placed) GpiSetPlacedPel(batch.windowWriter, batch.place);
     }
 };
 
 struct BitmapPels {
-    HPS hps;
-    const PELWRITER* writer;
-    int& inSection;
+    PelBatch& batch;
     void setPel(PagePoint p) {
-        if (writer) {
-            GpiWritePel(*writer, p.x, p.y);
-        } else {
-            const POINTL point{p.x, p.y};
-            GpiSetPel(hps, &point);
+        if (!batch.agree) {
+            GpiWritePel(batch.bitmapWriter, p.x, p.y);
+        } else if (batch.placed) {
+            GpiSetPlacedPel(batch.bitmapWriter, batch.place);
         }
-        if (++inSection == ITERATES_PER_SECTION) {
-            inSection = 0;
+        if (++batch.iterates == ITERATES_PER_SECTION) batch.leave();
+    }
+};
+
+// Where the layer gives no writer, every pel goes through GpiSetPel, with the
+// same batching of the critical section.
+struct CalledWindowPels {
+    HPS hps;
+    int& iterates;
+    void setPel(PagePoint p) {
+        if (iterates == 0) DosEnterCritSec();
+        const POINTL point{p.x, p.y};
+        GpiSetPel(hps, &point);
+    }
+};
+
+struct CalledBitmapPels {
+    HPS hps;
+    int& iterates;
+    void setPel(PagePoint p) {
+        const POINTL point{p.x, p.y};
+        GpiSetPel(hps, &point);
+        if (++iterates == ITERATES_PER_SECTION) {
+            iterates = 0;
             DosExitCritSec();
         }
     }
@@ -71,8 +117,11 @@ void runOrbit(TracerControl& control) {
     const LONG color = control.colorIndex.load(std::memory_order_relaxed);
     GpiSetColor(window, color);
     GpiSetColor(bitmap, color);
-    PELWRITER windowWriter, bitmapWriter;
+    // The writers are queried into copies so that the batch's own address is
+    // never handed out: the compiler may then keep it in registers.
+    PELWRITER windowWriter{}, bitmapWriter{};
     const bool direct = GpiQueryPelWriter(window, &windowWriter) && GpiQueryPelWriter(bitmap, &bitmapWriter);
+    PelBatch batch{window, bitmap, windowWriter, bitmapWriter};
     DosExitCritSec();
 
     // The stop test only looks at the start semaphore's count; it never waits.
@@ -82,12 +131,19 @@ void runOrbit(TracerControl& control) {
         DosQueryEventSem(startSemaphore, &count);
         return count != 0;
     };
-    int inSection = 0;
-    WindowPels windowPels{window, direct ? &windowWriter : nullptr, inSection};
-    BitmapPels bitmapPels{bitmap, direct ? &bitmapWriter : nullptr, inSection};
     cleanVectorState();
-    const OrbitPoint reached = traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
-    if (inSection != 0) DosExitCritSec();
+    OrbitPoint reached;
+    if (direct) {
+        WindowPels windowPels{batch};
+        BitmapPels bitmapPels{batch};
+        reached = traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
+        if (batch.iterates != 0) batch.leave();
+    } else {
+        CalledWindowPels windowPels{window, batch.iterates};
+        CalledBitmapPels bitmapPels{bitmap, batch.iterates};
+        reached = traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
+        if (batch.iterates != 0) DosExitCritSec();
+    }
 
     // Steps 13 to 19.
     DosEnterCritSec();

@@ -2,6 +2,9 @@
 // and the tone generator.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "platform/os2def.h"
 
 #define SEM_INDEFINITE_WAIT (static_cast<ULONG>(-1))
@@ -27,8 +30,27 @@ APIRET DosCreateEventSem(PCSZ name, HEV* phev, ULONG attributes, BOOL initiallyP
 APIRET DosCloseEventSem(HEV hev);
 APIRET DosPostEventSem(HEV hev);
 APIRET DosResetEventSem(HEV hev, ULONG* postCount);
-APIRET DosQueryEventSem(HEV hev, ULONG* postCount);
 APIRET DosWaitEventSem(HEV hev, ULONG timeoutMs);
+
+// The first part of every event semaphore. It is public only so that the query
+// below can be inline: the tracer asks once per iterate, and a call there
+// would make it save and reload its orbit point around every query.
+struct EventSemaphoreHead {
+    static constexpr uint32_t LIVE = 0x45564e54;  // "EVNT"
+    std::atomic<uint32_t> magic{0};
+    std::atomic<ULONG> postCount{0};
+};
+
+// One load; no lock is taken, so a handle that never came from
+// DosCreateEventSem is not caught (a closed one is).
+inline APIRET DosQueryEventSem(HEV hev, ULONG* postCount) {
+    const auto* head = reinterpret_cast<const EventSemaphoreHead*>(hev);
+    if (!head || head->magic.load(std::memory_order_relaxed) != EventSemaphoreHead::LIVE)
+        return ERROR_INVALID_HANDLE;
+    if (!postCount) return ERROR_INVALID_PARAMETER;
+    *postCount = head->postCount.load(std::memory_order_acquire);
+    return NO_ERROR;
+}
 
 // One process-wide recursive lock. Waiting threads are served in turn, so a
 // thread that leaves and re-enters at once cannot starve the others. Leaving

@@ -329,19 +329,25 @@ inline LONG GpiPageToPel(LONG page, double pelsPerUnit, bool identity) {
 
 // Direct pel writing, for a loop that sets millions of pels: a writer sets a
 // pel exactly as GpiSetPel does on the presentation space it was queried from
-// (the same conversion, clip, colour and dirty tracking) without a call into
-// the layer per pel. It holds while that space keeps its units, clip region
-// and colour. The caller must be inside the critical section while it writes;
-// once the surface has been resized the writer writes nothing.
+// (the same conversion, clip and colour) without a call into the layer per
+// pel. It holds while that space keeps its units, clip region and colour.
+//
+// Writing happens inside the critical section, in spells: on entering it, ask
+// GpiPelWriterValid (a resized surface invalidates the writer; query it anew),
+// write, and call GpiFlushPelWriter before leaving, so that the screen shows
+// what was written.
 struct PELWRITER {
     uint32_t* pels;
-    LONG height;
     intptr_t stride;  // in pels
+    LONG height;
     double pelsPerUnit;
     bool identity;
-    LONG clipLeft, clipBottom, clipRight, clipTop;  // device pels; right and top excluded
+    LONG clipLeft, clipBottom, clipRight, clipTop;  // device pels within the surface; right and top excluded
     uint32_t rgb;
-    int* dirty;  // left, top, right, bottom in image rows; empty while right < left
+    // The pels set since the last flush: device columns and image rows, bounds
+    // included; empty while right < left.
+    LONG setLeft, setTop, setRight, setBottom;
+    int* dirty;  // the surface's changed rectangle, as the set box; empty while right < left
     const uint32_t* generation;
     uint32_t queriedGeneration;
 };
@@ -350,21 +356,72 @@ struct PELWRITER {
 // more than one rectangle, or has no surface: GpiSetPel serves it then.
 BOOL GpiQueryPelWriter(HPS hps, PELWRITER* writer);
 
-inline void GpiWritePel(const PELWRITER& w, LONG pageX, LONG pageY) {
-    if (*w.generation != w.queriedGeneration) return;
-    const LONG x = GpiPageToPel(pageX, w.pelsPerUnit, w.identity);
-    const LONG y = GpiPageToPel(pageY, w.pelsPerUnit, w.identity);
-    if (x < w.clipLeft || x >= w.clipRight || y < w.clipBottom || y >= w.clipTop) return;
-    const LONG row = w.height - 1 - y;
-    w.pels[row * w.stride + x] = w.rgb;
+// FALSE once the writer's surface has been replaced, or for a writer that was
+// never given. Ask inside the critical section.
+inline BOOL GpiPelWriterValid(const PELWRITER& w) {
+    return w.generation && *w.generation == w.queriedGeneration ? TRUE : FALSE;
+}
+
+// The device column and image row a writer gives a page position, or FALSE
+// when its clip refuses it. Writers whose units, clip and height agree
+// (GpiPelWritersAgree) give every position the same place, so a loop that
+// sets each pel on two surfaces places it once.
+struct PELPLACE {
+    LONG x;
+    LONG row;
+};
+inline bool GpiPlacePel(const PELWRITER& w, LONG pageX, LONG pageY, PELPLACE* place) {
+    // GpiPageToPel, shortened for a clip that never reaches below pel 0 and
+    // a positive scale small enough that no product overflows 64 bits. A
+    // negative page position falls on a negative pel, which the clip refuses;
+    // for the others flooring is truncating; and the clip refuses whatever
+    // the conversion's clamp would have moved. So the same pels come out.
+    if (pageX < 0 || pageY < 0) return false;
+    int64_t x = pageX, y = pageY;
+    if (!w.identity) {
+        x = static_cast<int64_t>(pageX * w.pelsPerUnit);
+        y = static_cast<int64_t>(pageY * w.pelsPerUnit);
+    }
+    if (x < w.clipLeft || x >= w.clipRight || y < w.clipBottom || y >= w.clipTop) return false;
+    *place = PELPLACE{static_cast<LONG>(x), static_cast<LONG>(w.height - 1 - y)};
+    return true;
+}
+
+inline bool GpiPelWritersAgree(const PELWRITER& a, const PELWRITER& b) {
+    return a.identity == b.identity && (a.identity || a.pelsPerUnit == b.pelsPerUnit) && a.height == b.height &&
+           a.clipLeft == b.clipLeft && a.clipBottom == b.clipBottom && a.clipRight == b.clipRight &&
+           a.clipTop == b.clipTop;
+}
+
+// Sets the pel at a place the writer gave.
+inline void GpiSetPlacedPel(PELWRITER& w, PELPLACE place) {
+    w.pels[place.row * w.stride + place.x] = w.rgb;
+    w.setLeft = place.x < w.setLeft ? place.x : w.setLeft;
+    w.setRight = place.x > w.setRight ? place.x : w.setRight;
+    w.setTop = place.row < w.setTop ? place.row : w.setTop;
+    w.setBottom = place.row > w.setBottom ? place.row : w.setBottom;
+}
+
+inline void GpiWritePel(PELWRITER& w, LONG pageX, LONG pageY) {
+    PELPLACE place;
+    if (GpiPlacePel(w, pageX, pageY, &place)) GpiSetPlacedPel(w, place);
+}
+
+// Adds the pels set since the last flush to the surface's changed rectangle.
+inline void GpiFlushPelWriter(PELWRITER& w) {
+    if (w.setRight < w.setLeft) return;
     int* d = w.dirty;
     if (d[2] < d[0]) {
-        d[0] = d[2] = x;
-        d[1] = d[3] = row;
-        return;
+        d[0] = w.setLeft;
+        d[1] = w.setTop;
+        d[2] = w.setRight;
+        d[3] = w.setBottom;
+    } else {
+        if (w.setLeft < d[0]) d[0] = w.setLeft;
+        if (w.setTop < d[1]) d[1] = w.setTop;
+        if (w.setRight > d[2]) d[2] = w.setRight;
+        if (w.setBottom > d[3]) d[3] = w.setBottom;
     }
-    if (x < d[0]) d[0] = x;
-    if (x > d[2]) d[2] = x;
-    if (row < d[1]) d[1] = row;
-    if (row > d[3]) d[3] = row;
+    w.setLeft = w.setTop = INT32_MAX;
+    w.setRight = w.setBottom = INT32_MIN;
 }

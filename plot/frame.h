@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "plot/world.h"
 
 struct PlotFrame {
@@ -39,7 +43,15 @@ struct PagePoint {
 // NaN) becomes the nearest end of the range, NaN the lower one: such a point
 // lies far outside every plot area, so the clip keeps it invisible.
 inline int32_t truncateToPage(double v) {
+#if defined(__x86_64__) || defined(_M_X64)
+    // The tracer maps every iterate, so this is one conversion and integer
+    // tests: the processor truncates anything below 2^63 in magnitude and
+    // gives INT64_MIN for the rest and for NaN, which the sign then sorts out.
+    const int64_t t = _mm_cvttsd_si64(_mm_set_sd(v));
+    if (t >= INT32_MIN && t <= INT32_MAX) return static_cast<int32_t>(t);
+#else
     if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int32_t>(v);
+#endif
     return v > 0.0 ? INT32_MAX : INT32_MIN;
 }
 

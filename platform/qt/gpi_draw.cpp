@@ -313,18 +313,21 @@ BOOL GpiQueryPelWriter(HPS hps, PELWRITER* writer) {
     Surface* s = hps->target();
     const RegionRec* clip = hps->clip;
     const bool plain = hps->attrs.mix == FM_OVERPAINT || hps->attrs.mix == FM_DEFAULT;
-    const bool ok = s && s->pels && plain && (!clip || clip->rects.size() <= 1);
+    // A writer places pels without the conversion's clamp and floor, which
+    // needs a positive scale far below any real one.
+    const PageScale& scale = scaleOf(*hps);
+    const bool ok = s && s->pels && plain && (!clip || clip->rects.size() <= 1) &&
+                    (scale.identity || (scale.pelsPerUnit > 0.0 && scale.pelsPerUnit <= double(1 << 20)));
     if (ok) {
-        const PageScale& scale = scaleOf(*hps);
         RECTL area{0, 0, s->width, s->height};
         if (clip) {
             const RECTL r = clip->rects.empty() ? RECTL{0, 0, 0, 0} : clip->rects.front();
             area = RECTL{std::max(area.xLeft, r.xLeft), std::max(area.yBottom, r.yBottom),
                          std::min(area.xRight, r.xRight), std::min(area.yTop, r.yTop)};
         }
-        *writer = PELWRITER{s->pels, s->height, static_cast<intptr_t>(s->stride), scale.pelsPerUnit, scale.identity,
-                            area.xLeft, area.yBottom, area.xRight, area.yTop, hps->attrs.rgb, s->dirty,
-                            &s->generation, s->generation};
+        *writer = PELWRITER{s->pels, static_cast<intptr_t>(s->stride), s->height, scale.pelsPerUnit, scale.identity,
+                            area.xLeft, area.yBottom, area.xRight, area.yTop, hps->attrs.rgb,
+                            INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, s->dirty, &s->generation, s->generation};
     }
     DosExitCritSec();
     return ok ? TRUE : FALSE;

@@ -11,22 +11,25 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/doscalls.h"
 
+// The head comes first and the record is standard-layout, so a handle is also
+// a pointer to its head, which the inline query reads.
 struct EventSemaphore {
-    static constexpr uint32_t LIVE = 0x45564e54;  // "EVNT"
+    static constexpr uint32_t LIVE = EventSemaphoreHead::LIVE;
 
-    std::atomic<uint32_t> magic{0};
-    std::atomic<ULONG> postCount{0};
+    EventSemaphoreHead head;
     // Written with the registry locked; read without it by spinning waiters.
     std::atomic<uint64_t> postGeneration{0};
     // Guarded by the registry's mutex.
     uint32_t waiters = 0;
     std::condition_variable posted;
 };
+static_assert(std::is_standard_layout_v<EventSemaphore>);
 
 namespace {
 
@@ -45,7 +48,7 @@ Registry& registry() {
 
 // With the registry locked: a handle of a live semaphore of ours.
 bool isLive(const Registry& r, HEV hev) {
-    return hev && r.records.count(hev) && hev->magic.load(std::memory_order_relaxed) == EventSemaphore::LIVE;
+    return hev && r.records.count(hev) && hev->head.magic.load(std::memory_order_relaxed) == EventSemaphore::LIVE;
 }
 
 inline void cpuRelax() {
@@ -90,8 +93,8 @@ APIRET DosCreateEventSem(PCSZ name, HEV* phev, ULONG attributes, BOOL initiallyP
         r.records.insert(fresh.get());
         sem = fresh.release();
     }
-    sem->postCount.store(initiallyPosted ? 1 : 0, std::memory_order_relaxed);
-    sem->magic.store(EventSemaphore::LIVE, std::memory_order_release);
+    sem->head.postCount.store(initiallyPosted ? 1 : 0, std::memory_order_relaxed);
+    sem->head.magic.store(EventSemaphore::LIVE, std::memory_order_release);
     *phev = sem;
     return NO_ERROR;
 }
@@ -101,8 +104,8 @@ APIRET DosCloseEventSem(HEV hev) {
     std::lock_guard guard(r.mutex);
     if (!isLive(r, hev)) return ERROR_INVALID_HANDLE;
     if (hev->waiters > 0) return ERROR_SEM_BUSY;
-    hev->magic.store(0, std::memory_order_relaxed);
-    hev->postCount.store(0, std::memory_order_relaxed);
+    hev->head.magic.store(0, std::memory_order_relaxed);
+    hev->head.postCount.store(0, std::memory_order_relaxed);
     r.closed.push_back(hev);
     return NO_ERROR;
 }
@@ -113,9 +116,9 @@ APIRET DosPostEventSem(HEV hev) {
     {
         std::lock_guard guard(r.mutex);
         if (!isLive(r, hev)) return ERROR_INVALID_HANDLE;
-        before = hev->postCount.load(std::memory_order_relaxed);
+        before = hev->head.postCount.load(std::memory_order_relaxed);
         if (before >= MAX_EVENT_POSTS) return ERROR_TOO_MANY_POSTS;
-        hev->postCount.store(before + 1, std::memory_order_release);
+        hev->head.postCount.store(before + 1, std::memory_order_release);
         // Every thread waiting now is released, even if the semaphore is reset
         // before it gets to run.
         hev->postGeneration.fetch_add(1, std::memory_order_release);
@@ -128,19 +131,9 @@ APIRET DosResetEventSem(HEV hev, ULONG* postCount) {
     Registry& r = registry();
     std::lock_guard guard(r.mutex);
     if (!isLive(r, hev)) return ERROR_INVALID_HANDLE;
-    const ULONG before = hev->postCount.exchange(0, std::memory_order_relaxed);
+    const ULONG before = hev->head.postCount.exchange(0, std::memory_order_relaxed);
     if (postCount) *postCount = before;
     return before == 0 ? ERROR_ALREADY_RESET : NO_ERROR;
-}
-
-// Called once per iterate by the tracer, so it takes no lock and does not
-// consult the registry; a handle that was never created here is not caught.
-APIRET DosQueryEventSem(HEV hev, ULONG* postCount) {
-    if (!hev || hev->magic.load(std::memory_order_relaxed) != EventSemaphore::LIVE)
-        return ERROR_INVALID_HANDLE;
-    if (!postCount) return ERROR_INVALID_PARAMETER;
-    *postCount = hev->postCount.load(std::memory_order_acquire);
-    return NO_ERROR;
 }
 
 APIRET DosWaitEventSem(HEV hev, ULONG timeoutMs) {
@@ -149,7 +142,7 @@ APIRET DosWaitEventSem(HEV hev, ULONG timeoutMs) {
     if (!isLive(r, hev)) return ERROR_INVALID_HANDLE;
     const uint64_t generation = hev->postGeneration.load(std::memory_order_relaxed);
     auto released = [hev, generation] {
-        return hev->postCount.load(std::memory_order_acquire) != 0 ||
+        return hev->head.postCount.load(std::memory_order_acquire) != 0 ||
                hev->postGeneration.load(std::memory_order_acquire) != generation;
     };
     if (released()) return NO_ERROR;

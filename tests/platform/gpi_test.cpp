@@ -651,32 +651,69 @@ TEST_F(GpiWindow, BitBltCopiesBetweenWindowAndBitmapBothWays) {
 }
 
 // The direct pel writer must set exactly the pels GpiSetPel sets, clip
-// included.
+// included, in page units and in pels; placing once for two writers that
+// agree must give the same pels as writing through each.
 TEST(PelWriter, SetsWhatGpiSetPelSets) {
-    MemoryBitmap byCall(60, 40), byWriter(60, 40);
-    const RECTL clipRect{5, 4, 50, 30};
-    for (MemoryBitmap* b : {&byCall, &byWriter}) {
-        HRGN old = NULLHANDLE;
-        GpiSetClipRegion(b->hps, GpiCreateRegion(b->hps, 1, &clipRect), &old);
-        GpiSetColor(b->hps, CLR_RED);
+    for (const ULONG units : {ULONG(PU_HIMETRIC), ULONG(PU_PELS)}) {
+        SCOPED_TRACE(units);
+        MemoryBitmap byCall(60, 40), byWriter(60, 40), byPlace(60, 40);
+        const RECTL clipRect{5, 4, 50, 30};
+        for (MemoryBitmap* b : {&byCall, &byWriter, &byPlace}) {
+            GpiSetPS(b->hps, &DEFAULT_PAGE, units);
+            HRGN old = NULLHANDLE;
+            GpiSetClipRegion(b->hps, GpiCreateRegion(b->hps, 1, &clipRect), &old);
+            GpiSetColor(b->hps, CLR_RED);
+        }
+        PELWRITER writer, placing;
+        ASSERT_TRUE(GpiQueryPelWriter(byWriter.hps, &writer));
+        ASSERT_TRUE(GpiQueryPelWriter(byPlace.hps, &placing));
+        ASSERT_TRUE(GpiPelWritersAgree(writer, placing));
+        std::mt19937 rng(7);
+        // Beyond 32-bit pels too, where GpiSetPel clamps and the writer does not.
+        std::uniform_int_distribution<LONG> page(-300, 2000);
+        DosEnterCritSec();
+        ASSERT_TRUE(GpiPelWriterValid(writer));
+        for (int i = 0; i < 5000; ++i) {
+            const POINTL p = i % 50 == 0 ? POINTL{INT32_MAX, INT32_MIN} : POINTL{page(rng), page(rng)};
+            GpiSetPel(byCall.hps, &p);
+            GpiWritePel(writer, p.x, p.y);
+            PELPLACE place;
+            if (GpiPlacePel(writer, p.x, p.y, &place)) GpiSetPlacedPel(placing, place);
+        }
+        GpiFlushPelWriter(writer);
+        GpiFlushPelWriter(placing);
+        DosExitCritSec();
+        EXPECT_EQ(byWriter.snapshot(), byCall.snapshot());
+        EXPECT_EQ(byPlace.snapshot(), byCall.snapshot());
+        EXPECT_FALSE(byWriter.inked().empty());
     }
-    PELWRITER writer;
-    ASSERT_TRUE(GpiQueryPelWriter(byWriter.hps, &writer));
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<LONG> page(-300, 2000);
-    DosEnterCritSec();
-    for (int i = 0; i < 5000; ++i) {
-        const POINTL p{page(rng), page(rng)};
-        GpiSetPel(byCall.hps, &p);
-        GpiWritePel(writer, p.x, p.y);
-    }
-    DosExitCritSec();
-    EXPECT_EQ(byWriter.snapshot(), byCall.snapshot());
-    EXPECT_FALSE(byWriter.inked().empty());
 
-    // An inverting mix has no writer.
-    GpiSetMix(byCall.hps, FM_INVERT);
-    EXPECT_FALSE(GpiQueryPelWriter(byCall.hps, &writer));
+    // An inverting mix has no writer, and a writer never given is not valid.
+    MemoryBitmap inverting(10, 10);
+    GpiSetMix(inverting.hps, FM_INVERT);
+    PELWRITER writer{};
+    EXPECT_FALSE(GpiQueryPelWriter(inverting.hps, &writer));
+    EXPECT_FALSE(GpiPelWriterValid(writer));
+}
+
+// A resize replaces the window's surface; the old writer says so, and a new
+// one writes into the new surface.
+TEST_F(GpiWindow, AResizeInvalidatesThePelWriter) {
+    PELWRITER writer;
+    ASSERT_TRUE(GpiQueryPelWriter(hps, &writer));
+    TestResizeClient(client, 100, 80);
+    ASSERT_TRUE(TestPumpUntil([&] { return TestQueryWindowSurfaceSize(client).cx == 100; }));
+    DosEnterCritSec();
+    EXPECT_FALSE(GpiPelWriterValid(writer));
+    GpiSetColor(hps, CLR_RED);
+    ASSERT_TRUE(GpiQueryPelWriter(hps, &writer));
+    EXPECT_TRUE(GpiPelWriterValid(writer));
+    POINTL p{70, 60};
+    GpiConvert(hps, CVTC_DEVICE, CVTC_PAGE, 1, &p);
+    GpiWritePel(writer, p.x, p.y);
+    GpiFlushPelWriter(writer);
+    DosExitCritSec();
+    EXPECT_EQ(TestQueryWindowPel(client, 70, 60), 0xFF0000u);
 }
 
 }  // namespace
