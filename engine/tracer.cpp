@@ -104,8 +104,8 @@ struct CalledBitmapPels {
 void runOrbit(TracerControl& control) {
     const OrbitPoint from = *control.orbitPoint;
 
-    // Steps 8 to 11: the window's presentation space, page units, clips and
-    // colour, set once per run.
+    // The window's presentation space, page units, clips and colour are set
+    // once per run.
     DosEnterCritSec();
     HPS window = WinGetPS(control.clientWindow);
     HPS bitmap = control.backingBitmap->hps;
@@ -145,7 +145,9 @@ void runOrbit(TracerControl& control) {
         if (batch.iterates != 0) DosExitCritSec();
     }
 
-    // Steps 13 to 19.
+    // Clear the stop request, give back the clips and the presentation space,
+    // store where the orbit got to and acknowledge, all in one section so that
+    // the main thread sees the run end as one change.
     DosEnterCritSec();
     ULONG count;
     DosResetEventSem(control.startSemaphore, &count);

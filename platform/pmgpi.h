@@ -407,20 +407,22 @@ inline void GpiWritePel(PELWRITER& w, LONG pageX, LONG pageY) {
     if (GpiPlacePel(w, pageX, pageY, &place)) GpiSetPlacedPel(w, place);
 }
 
-// Adds the pels set since the last flush to the surface's changed rectangle.
+// Adds the pels set since the last flush to the surface's changed rectangle;
+// a writer whose surface has been replaced since adds nothing.
 inline void GpiFlushPelWriter(PELWRITER& w) {
-    if (w.setRight < w.setLeft) return;
-    int* d = w.dirty;
-    if (d[2] < d[0]) {
-        d[0] = w.setLeft;
-        d[1] = w.setTop;
-        d[2] = w.setRight;
-        d[3] = w.setBottom;
-    } else {
-        if (w.setLeft < d[0]) d[0] = w.setLeft;
-        if (w.setTop < d[1]) d[1] = w.setTop;
-        if (w.setRight > d[2]) d[2] = w.setRight;
-        if (w.setBottom > d[3]) d[3] = w.setBottom;
+    if (w.setLeft <= w.setRight && GpiPelWriterValid(w)) {
+        int* d = w.dirty;
+        if (d[2] < d[0]) {
+            d[0] = w.setLeft;
+            d[1] = w.setTop;
+            d[2] = w.setRight;
+            d[3] = w.setBottom;
+        } else {
+            if (w.setLeft < d[0]) d[0] = w.setLeft;
+            if (w.setTop < d[1]) d[1] = w.setTop;
+            if (w.setRight > d[2]) d[2] = w.setRight;
+            if (w.setBottom > d[3]) d[3] = w.setBottom;
+        }
     }
     w.setLeft = w.setTop = INT32_MAX;
     w.setRight = w.setBottom = INT32_MIN;
