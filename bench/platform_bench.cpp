@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/bench_window.h"
 #include "engine/orbit.h"
 #include "engine/vector_state.h"
 #include "platform/doscalls.h"
@@ -90,8 +91,6 @@ private:
 
 HWND client = NULLHANDLE;
 
-MRESULT benchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
-
 void BM_InMemorySinks(benchmark::State& state) {
     Control control;
     const PlotFrame frame = benchDefaultFrame();
@@ -163,21 +162,13 @@ BENCHMARK(BM_WindowAndBitmapSurfacesWhileGuiRepaints)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "Bench", benchProc, 0, 0);
-    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Bench", "Bench", 0, NULLHANDLE, 0, &client);
-    TestResizeClient(client, BENCH_WIDTH, BENCH_HEIGHT);
-    TestPumpEvents();
+    BenchWindow window = openBenchWindow(BENCH_WIDTH, BENCH_HEIGHT);
+    client = window.client;
 
     ThroughputReporter& reporter = runBenchmarks(argc, argv);
     reporter.printRatio("BM_WindowAndBitmapSurfaces/real_time", "BM_InMemorySinks/real_time");
     reporter.printRatio("BM_WindowAndBitmapSurfacesWhileGuiRepaints/real_time", "BM_InMemorySinks/real_time");
 
-    WinDestroyWindow(frame);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
+    closeBenchWindow(window);
     return 0;
 }

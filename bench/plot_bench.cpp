@@ -3,9 +3,8 @@
 // full-HD client of a real window on the offscreen platform.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "bench/bench_util.h"
+#include "bench/bench_window.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "platform/testing.h"
@@ -22,8 +21,6 @@ BackingBitmap backing;
 const SIZEL clientSize{WIDTH, HEIGHT};
 ViewRanges ranges;
 PlotFrame frame;
-
-MRESULT benchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
 
 void BM_Repaint(benchmark::State& state) {
     relayout(backing, client, clientSize, ranges, frame);
@@ -43,21 +40,12 @@ BENCHMARK(BM_Relayout)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "Bench", benchProc, 0, 0);
-    ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
-    HWND frameWindow =
-        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Bench", "Bench", 0, NULLHANDLE, 0, &client);
-    TestResizeClient(client, WIDTH, HEIGHT);
-    TestPumpEvents();
+    BenchWindow window = openBenchWindow(WIDTH, HEIGHT);
+    client = window.client;
 
     runBenchmarks(argc, argv);
 
     destroyBackingBitmap(backing);
-    WinDestroyWindow(frameWindow);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
+    closeBenchWindow(window);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "dialogs/color.h"
 
+#include "dialogs/help.h"
 #include "platform/pmgpi.h"
 
 const LONG ColorIndexTable[COLOR_COUNT] = {
@@ -60,8 +61,7 @@ MRESULT ColorDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinDismissDlg(dialog, 0);
             return MRFROMLONG(1);
         case IDD_COLOR_HELP:
-            WinMessageBox(HWND_DESKTOP, dialog, "Sorry, help interface not implemented yet", "PM Zorva: help", 0,
-                          MB_OK | MB_ICONHAND);
+            showHelpButtonNotice(dialog);
             return MRFROMLONG(0);
         default:
             return WinDefDlgProc(dialog, msg, mp1, mp2);

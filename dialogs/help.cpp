@@ -33,3 +33,8 @@ HWND InitializeHelp(HWND client) {
 void DestroyHelp(HWND helpInstance) {
     if (helpInstance != NULLHANDLE) WinDestroyHelpInstance(helpInstance);
 }
+
+void showHelpButtonNotice(HWND dialog) {
+    WinMessageBox(HWND_DESKTOP, dialog, "Sorry, help interface not implemented yet", "PM Zorva: help", 0,
+                  MB_OK | MB_ICONHAND);
+}

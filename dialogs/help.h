@@ -1,4 +1,4 @@
-// The main window's help instance.
+// The main window's help instance, and the answer of a dialog's Help button.
 #pragma once
 
 #include "platform/pmwin.h"
@@ -8,3 +8,7 @@
 HWND InitializeHelp(HWND client);
 // Destroys the help instance; a null handle is ignored.
 void DestroyHelp(HWND helpInstance);
+
+// The Help button of a dialog: a message box that sends the person to F1,
+// owned by the dialog, which stays open.
+void showHelpButtonNotice(HWND dialog);

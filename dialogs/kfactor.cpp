@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dialogs/help.h"
+
 namespace {
 
 // The dialog is modal, so one set of state serves it.
@@ -83,8 +85,7 @@ MRESULT KFactorDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinDismissDlg(dialog, 0);
             return MRFROMLONG(1);
         case IDD_KFACTOR_HELP:
-            WinMessageBox(HWND_DESKTOP, dialog, "Sorry, help interface not implemented yet", "PM Zorva: help", 0,
-                          MB_OK | MB_ICONHAND);
+            showHelpButtonNotice(dialog);
             return MRFROMLONG(0);
         default:
             return WinDefDlgProc(dialog, msg, mp1, mp2);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "dialogs/help.h"
 #include "plot/world.h"
 
 namespace {
@@ -128,8 +129,7 @@ MRESULT RangesDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinDismissDlg(dialog, 0);
             return MRFROMLONG(1);
         case IDD_RANGES_HELP:
-            WinMessageBox(HWND_DESKTOP, dialog, "Sorry, help interface not implemented yet", "PM Zorva: help", 0,
-                          MB_OK | MB_ICONHAND);
+            showHelpButtonNotice(dialog);
             return MRFROMLONG(1);
         default:
             return WinDefDlgProc(dialog, msg, mp1, mp2);

@@ -27,6 +27,28 @@ void TestClearBeeps();
 enum TestMouseAction { TEST_PRESS, TEST_RELEASE, TEST_MOVE, TEST_CLICK };
 void TestMouse(HWND hwnd, TestMouseAction action, int button, LONG x, LONG y);
 void TestKey(HWND hwnd, int qtKey, int qtModifiers, const char* text = nullptr);
+// The Qt key codes and modifiers the tests use.
+inline constexpr int TEST_KEY_ESCAPE = 0x01000000;
+inline constexpr int TEST_KEY_TAB = 0x01000001;
+inline constexpr int TEST_KEY_BACKTAB = 0x01000002;
+inline constexpr int TEST_KEY_BACKSPACE = 0x01000003;
+inline constexpr int TEST_KEY_RETURN = 0x01000004;
+inline constexpr int TEST_KEY_ENTER = 0x01000005;
+inline constexpr int TEST_KEY_HOME = 0x01000010;
+inline constexpr int TEST_KEY_END = 0x01000011;
+inline constexpr int TEST_KEY_LEFT = 0x01000012;
+inline constexpr int TEST_KEY_UP = 0x01000013;
+inline constexpr int TEST_KEY_RIGHT = 0x01000014;
+inline constexpr int TEST_KEY_DOWN = 0x01000015;
+inline constexpr int TEST_KEY_F1 = 0x01000030;
+inline constexpr int TEST_KEY_LESS = 0x3c;
+inline constexpr int TEST_KEY_GREATER = 0x3e;
+inline constexpr int TEST_KEY_C = 0x43;
+inline constexpr int TEST_KEY_K = 0x4b;
+inline constexpr int TEST_KEY_R = 0x52;
+inline constexpr int TEST_KEY_X = 0x58;
+inline constexpr int TEST_SHIFT = 0x02000000;
+inline constexpr int TEST_ALT = 0x08000000;
 // Moves the keyboard focus away from every window of the program and back.
 void TestFocusAway(HWND hwnd);
 void TestFocusBack(HWND hwnd);

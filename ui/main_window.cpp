@@ -75,12 +75,9 @@ void onDestroy() {
 
 MRESULT onSize(HWND client, MPARAM mp2) {
     if (viewer.tracer.running) stopTracer(viewer.tracer);
-    disableMenuItem(client, IDM_STOP);
-    viewer.zoomBoxShown = FALSE;
-    disableMenuItem(client, IDM_ZOOMIN);
     endDrag();
     viewer.clientSize = SIZEL{SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)};
-    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+    clearView(client);
     return MRFROMLONG(TRUE);
 }
 

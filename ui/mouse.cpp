@@ -28,6 +28,18 @@ POINTL toPage(HPS ps, POINTL device) {
 
 void drawCurrentZoomBox(HPS ps) { drawZoomBox(ps, viewer.zoomCorner1, viewer.zoomCorner2); }
 
+// The rectangle follows the mouse: the inverted box is drawn once more to
+// erase it, and again at the moved corner.
+void moveZoomCorner(HWND client, MPARAM mp1) {
+    HPS ps = clientPageSpace(client);
+    setPlotClip(ps, viewer.plotFrame);
+    drawCurrentZoomBox(ps);
+    viewer.zoomCorner2 = toPage(ps, mousePosition(mp1));
+    drawCurrentZoomBox(ps);
+    resetPlotClip(ps);
+    WinReleasePS(ps);
+}
+
 bool insideRanges(const OrbitPoint& p, const ViewRanges& r) {
     // Each comparison fails for a NaN, so a NaN counts as outside.
     return p.j >= r.jMin && p.j <= r.jMax && p.theta >= r.thetaMin && p.theta <= r.thetaMax;
@@ -113,26 +125,14 @@ MRESULT onButton2Down(HWND client, MPARAM mp1) {
 
 MRESULT onMouseMove(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!viewer.dragActive) return WinDefWindowProc(client, msg, mp1, mp2);
-    HPS ps = clientPageSpace(client);
-    setPlotClip(ps, viewer.plotFrame);
     WinSetPointer(HWND_DESKTOP, viewer.zoomPointer);
-    drawCurrentZoomBox(ps);
-    viewer.zoomCorner2 = toPage(ps, mousePosition(mp1));
-    drawCurrentZoomBox(ps);
-    resetPlotClip(ps);
-    WinReleasePS(ps);
+    moveZoomCorner(client, mp1);
     return MRFROMLONG(TRUE);
 }
 
 MRESULT onButton2Up(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (viewer.dragActive) {
-        HPS ps = clientPageSpace(client);
-        setPlotClip(ps, viewer.plotFrame);
-        drawCurrentZoomBox(ps);
-        viewer.zoomCorner2 = toPage(ps, mousePosition(mp1));
-        drawCurrentZoomBox(ps);
-        resetPlotClip(ps);
-        WinReleasePS(ps);
+        moveZoomCorner(client, mp1);
         viewer.dragActive = FALSE;
         WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     }

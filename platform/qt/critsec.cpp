@@ -20,6 +20,7 @@
 #endif
 
 #include "platform/doscalls.h"
+#include "platform/qt/cpu_relax.h"
 
 namespace {
 
@@ -65,14 +66,6 @@ bool sleeperBarrier() {
     return syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
 #else
     return false;
-#endif
-}
-
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
 #endif
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/doscalls.h"
+#include "platform/qt/cpu_relax.h"
 
 // The head comes first and the record is standard-layout, so a handle is also
 // a pointer to its head, which the inline query reads.
@@ -49,14 +50,6 @@ Registry& registry() {
 // With the registry locked: a handle of a live semaphore of ours.
 bool isLive(const Registry& r, HEV hev) {
     return hev && r.records.count(hev) && hev->head.magic.load(std::memory_order_relaxed) == EventSemaphore::LIVE;
-}
-
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
 }
 
 // An acknowledgement usually follows its request within microseconds, and

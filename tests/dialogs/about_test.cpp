@@ -21,7 +21,7 @@ TEST_F(AboutDialogTest, EnterAndEscEndItThroughTheDefaultProcessing) {
         int key;
         ULONG result;
     };
-    for (const Case& c : {Case{KEY_RETURN, DID_OK}, Case{KEY_ESCAPE, DID_CANCEL}}) {
+    for (const Case& c : {Case{TEST_KEY_RETURN, DID_OK}, Case{TEST_KEY_ESCAPE, DID_CANCEL}}) {
         SCOPED_TRACE(c.key);
         const ULONG result = runDialog(DLG_ABOUT, AboutDlgProc, nullptr, [&](HWND d) {
             TestPressKey(item(d, IDD_ABOUT_OK), c.key);

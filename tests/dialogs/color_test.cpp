@@ -32,7 +32,7 @@ protected:
     // OK shares its id with the group box, so it is reached as a person
     // reaches it: Tab leaves the colour group for it.
     static void pressOk(HWND) {
-        TestPressKey(TestQueryFocusWindow(), KEY_TAB);
+        TestPressKey(TestQueryFocusWindow(), TEST_KEY_TAB);
         HWND ok = TestQueryFocusWindow();
         ASSERT_EQ(WinQueryWindowUShort(ok, QWS_ID), IDD_COLOR_OK);
         ASSERT_EQ(TestQueryControlText(ok), "OK");
@@ -93,7 +93,7 @@ TEST_F(ColorDialogTest, EachButtonIsPaintedInItsColour) {
 TEST_F(ColorDialogTest, TheArrowKeysMoveTheCheckThroughBothColumns) {
     color = CLR_YELLOW;  // the last of the left column
     run([](HWND d) {
-        TestPressKey(item(d, 134), KEY_DOWN);
+        TestPressKey(item(d, 134), TEST_KEY_DOWN);
         EXPECT_TRUE(checked(d, 135));
         pressOk(d);
     });
@@ -108,7 +108,7 @@ TEST_F(ColorDialogTest, LeavingWithoutOkStoresNothing) {
     };
     const Case cases[] = {
         {"Cancel", [](HWND d) { TestClickControl(item(d, IDD_COLOR_CANCEL)); }, 0},
-        {"Esc", [](HWND d) { TestPressKey(item(d, 140), KEY_ESCAPE); }, DID_CANCEL},
+        {"Esc", [](HWND d) { TestPressKey(item(d, 140), TEST_KEY_ESCAPE); }, DID_CANCEL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,15 +11,6 @@
 #include "platform/pmwin.h"
 #include "platform/testing.h"
 
-// Qt key codes, spelled out so the tests need no Qt header.
-constexpr int KEY_ESCAPE = 0x01000000;
-constexpr int KEY_TAB = 0x01000001;
-constexpr int KEY_BACKSPACE = 0x01000003;
-constexpr int KEY_RETURN = 0x01000004;
-constexpr int KEY_ENTER = 0x01000005;
-constexpr int KEY_HOME = 0x01000010;
-constexpr int KEY_DOWN = 0x01000015;
-
 class DialogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,7 +18,7 @@ protected:
         TestClearMessageBoxes();
         // A message box nobody expected is closed rather than left to block
         // the test; the record then shows it.
-        TestPressKeyInNextRealMessageBox(KEY_ESCAPE);
+        TestPressKeyInNextRealMessageBox(TEST_KEY_ESCAPE);
     }
     void TearDown() override {
         EXPECT_EQ(TestUnusedMessageBoxAnswers(), 0u) << "an expected message box did not appear";

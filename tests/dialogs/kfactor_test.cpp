@@ -121,7 +121,7 @@ TEST_F(KFactorDialogTest, TheTextChangesOnlyWhenTheArmComesToRest) {
 TEST_F(KFactorDialogTest, TheKeyboardMovesTheArmToo) {
     run([](HWND d) {
         HWND slider = item(d, IDD_KFACTOR_SLIDER);
-        TestPressKey(slider, KEY_HOME);
+        TestPressKey(slider, TEST_KEY_HOME);
         EXPECT_EQ(kText(d), "K = 0.00");
         pressOk(d);
     });
@@ -136,7 +136,7 @@ TEST_F(KFactorDialogTest, LeavingWithoutOkStoresNothing) {
     };
     const Case cases[] = {
         {"Cancel", [](HWND d) { TestClickControl(item(d, IDD_KFACTOR_CANCEL)); }, 0},
-        {"Esc", [](HWND d) { TestPressKey(item(d, IDD_KFACTOR_SLIDER), KEY_ESCAPE); }, DID_CANCEL},
+        {"Esc", [](HWND d) { TestPressKey(item(d, IDD_KFACTOR_SLIDER), TEST_KEY_ESCAPE); }, DID_CANCEL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

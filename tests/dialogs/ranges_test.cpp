@@ -206,7 +206,7 @@ TEST_F(RangesDialogTest, OkStopsAtTheFirstInvalidFieldInJMinJMaxThetaOrder) {
 }
 
 TEST_F(RangesDialogTest, EnterChecksAndReformatsTheFieldWithoutClosingTheDialog) {
-    for (int key : {KEY_RETURN, KEY_ENTER}) {
+    for (int key : {TEST_KEY_RETURN, TEST_KEY_ENTER}) {
         SCOPED_TRACE(key);
         TestClearMessageBoxes();
         ranges = ViewRanges{};
@@ -234,7 +234,7 @@ TEST_F(RangesDialogTest, EnterChecksAndReformatsTheFieldWithoutClosingTheDialog)
 TEST_F(RangesDialogTest, EnterAloneNeverStoresTheRanges) {
     const ULONG result = run([](HWND d) {
         retype(d, IDD_RANGES_JMAX, "3");
-        TestPressKey(item(d, IDD_RANGES_JMAX), KEY_RETURN);
+        TestPressKey(item(d, IDD_RANGES_JMAX), TEST_KEY_RETURN);
         pressCancel(d);
     });
     EXPECT_EQ(result, 0u);
@@ -246,8 +246,8 @@ TEST_F(RangesDialogTest, OnlyTheCharactersOfANumberCanBeTyped) {
         retype(d, IDD_RANGES_JMIN, "a1b,2 .5E+-x\xC3\xA9; e_9");
         EXPECT_EQ(textOf(d, IDD_RANGES_JMIN), "12.5E+-e9");
         // Editing keys still reach the field.
-        TestPressKey(item(d, IDD_RANGES_JMIN), KEY_BACKSPACE);
-        TestPressKey(item(d, IDD_RANGES_JMIN), KEY_HOME);
+        TestPressKey(item(d, IDD_RANGES_JMIN), TEST_KEY_BACKSPACE);
+        TestPressKey(item(d, IDD_RANGES_JMIN), TEST_KEY_HOME);
         TestTypeText(item(d, IDD_RANGES_JMIN), "0");
         EXPECT_EQ(textOf(d, IDD_RANGES_JMIN), "012.5E+-e");
         pressCancel(d);
@@ -262,7 +262,7 @@ TEST_F(RangesDialogTest, LeavingWithoutOkKeepsTheRanges) {
     };
     const Case cases[] = {
         {"Cancel", [](HWND d) { pressCancel(d); }, 0},
-        {"Esc", [](HWND d) { TestPressKey(item(d, IDD_RANGES_JMIN), KEY_ESCAPE); }, DID_CANCEL},
+        {"Esc", [](HWND d) { TestPressKey(item(d, IDD_RANGES_JMIN), TEST_KEY_ESCAPE); }, DID_CANCEL},
         {"close", [](HWND d) { TestCloseFrame(d); }, DID_CANCEL},
     };
     for (const Case& c : cases) {
@@ -271,7 +271,7 @@ TEST_F(RangesDialogTest, LeavingWithoutOkKeepsTheRanges) {
         const ULONG result = run([&](HWND d) {
             for (USHORT id : FIELDS) retype(d, id, "0.25");
             retype(d, IDD_RANGES_JMAX, "5");
-            TestPressKey(item(d, IDD_RANGES_JMAX), KEY_RETURN);
+            TestPressKey(item(d, IDD_RANGES_JMAX), TEST_KEY_RETURN);
             c.leave(d);
         });
         EXPECT_EQ(result, c.result);

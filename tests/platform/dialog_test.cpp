@@ -13,20 +13,6 @@
 
 namespace {
 
-// Qt key codes and modifiers, spelled out so the tests need no Qt header.
-constexpr int KEY_ESCAPE = 0x01000000;
-constexpr int KEY_TAB = 0x01000001;
-constexpr int KEY_BACKTAB = 0x01000002;
-constexpr int KEY_RETURN = 0x01000004;
-constexpr int KEY_HOME = 0x01000010;
-constexpr int KEY_END = 0x01000011;
-constexpr int KEY_LEFT = 0x01000012;
-constexpr int KEY_UP = 0x01000013;
-constexpr int KEY_RIGHT = 0x01000014;
-constexpr int KEY_DOWN = 0x01000015;
-constexpr int KEY_F1 = 0x01000030;
-constexpr int SHIFT = 0x02000000;
-
 enum : USHORT {
     DLG_TEST = 500,
     ID_FIELD = 501,
@@ -251,11 +237,11 @@ TEST_F(DialogTest, KeysAndTheCloseButtonEndTheDialogThroughTheDefaultProcedure) 
         ULONG expected;
     };
     const Case cases[] = {
-        {"Esc in a field", [](HWND d) { TestPressKey(WinWindowFromID(d, ID_FIELD), KEY_ESCAPE); }, DID_CANCEL},
-        {"Esc on the slider", [](HWND d) { TestPressKey(WinWindowFromID(d, ID_SLIDER), KEY_ESCAPE); }, DID_CANCEL},
-        {"Enter in a field presses the default button", [](HWND d) { TestPressKey(WinWindowFromID(d, ID_FIELD), KEY_RETURN); },
+        {"Esc in a field", [](HWND d) { TestPressKey(WinWindowFromID(d, ID_FIELD), TEST_KEY_ESCAPE); }, DID_CANCEL},
+        {"Esc on the slider", [](HWND d) { TestPressKey(WinWindowFromID(d, ID_SLIDER), TEST_KEY_ESCAPE); }, DID_CANCEL},
+        {"Enter in a field presses the default button", [](HWND d) { TestPressKey(WinWindowFromID(d, ID_FIELD), TEST_KEY_RETURN); },
          OK_DISMISS},
-        {"Enter on a push button presses it", [](HWND d) { TestPressKey(WinWindowFromID(d, ID_CANCEL), KEY_RETURN); },
+        {"Enter on a push button presses it", [](HWND d) { TestPressKey(WinWindowFromID(d, ID_CANCEL), TEST_KEY_RETURN); },
          ID_CANCEL},
         {"space on a push button presses it", [](HWND d) { TestPressKey(WinWindowFromID(d, ID_CANCEL), ' '); }, ID_CANCEL},
         {"the window's close button", [](HWND d) { TestCloseFrame(d); }, DID_CANCEL},
@@ -350,11 +336,11 @@ TEST_F(DialogTest, SliderReportsOneChangePerMoveAndOnlyTracksWhileDragged) {
             {"dragged", [&] { TestMoveSliderArm(slider, 200); }, 200, 1},
             {"right arrow button", [&] { TestClickSliderArrow(slider, 1); }, 201, 1},
             {"left arrow button", [&] { TestClickSliderArrow(slider, -1); }, 200, 1},
-            {"Right key", [&] { TestPressKey(slider, KEY_RIGHT); }, 201, 1},
-            {"Left key", [&] { TestPressKey(slider, KEY_LEFT); }, 200, 1},
-            {"End key", [&] { TestPressKey(slider, KEY_END); }, 300, 1},
+            {"Right key", [&] { TestPressKey(slider, TEST_KEY_RIGHT); }, 201, 1},
+            {"Left key", [&] { TestPressKey(slider, TEST_KEY_LEFT); }, 200, 1},
+            {"End key", [&] { TestPressKey(slider, TEST_KEY_END); }, 300, 1},
             {"right arrow button at the end", [&] { TestClickSliderArrow(slider, 1); }, 300, 0},
-            {"Home key", [&] { TestPressKey(slider, KEY_HOME); }, 0, 1},
+            {"Home key", [&] { TestPressKey(slider, TEST_KEY_HOME); }, 0, 1},
             {"dragged beyond the far end", [&] { TestMoveSliderArm(slider, 310); }, 300, 1},
         };
         for (const Step& step : steps) {
@@ -395,11 +381,11 @@ TEST_F(DialogTest, AutoRadioButtonsKeepOneCheckInTheirGroup) {
         EXPECT_EQ(countOf(notifications(ID_RADIO_BLACK), BN_CLICKED), 1u);
 
         // The arrow keys move the check in template order, round the group.
-        TestPressKey(WinWindowFromID(dialog, ID_RADIO_BLACK), KEY_DOWN);
+        TestPressKey(WinWindowFromID(dialog, ID_RADIO_BLACK), TEST_KEY_DOWN);
         EXPECT_EQ(checkIndex(dialog), 0);
         EXPECT_EQ(focusId(), ID_RADIO_RED);
         EXPECT_EQ(countOf(notifications(ID_RADIO_RED), BN_CLICKED), 1u);
-        TestPressKey(WinWindowFromID(dialog, ID_RADIO_RED), KEY_UP);
+        TestPressKey(WinWindowFromID(dialog, ID_RADIO_RED), TEST_KEY_UP);
         EXPECT_EQ(checkIndex(dialog), 3);
 
         WinSendDlgItemMsg(dialog, ID_RADIO_BLACK, BM_SETCHECK, MPFROMSHORT(0), MPVOID);
@@ -413,15 +399,15 @@ TEST_F(DialogTest, TabFollowsTemplateOrderThroughTabStops) {
     runDialog([&](HWND dialog) {
         order.push_back(focusId());
         for (int i = 0; i < 7; ++i) {
-            TestPressKey(TestQueryFocusWindow(), KEY_TAB);
+            TestPressKey(TestQueryFocusWindow(), TEST_KEY_TAB);
             order.push_back(focusId());
         }
-        TestPressKey(TestQueryFocusWindow(), KEY_BACKTAB, SHIFT);
+        TestPressKey(TestQueryFocusWindow(), TEST_KEY_BACKTAB, TEST_SHIFT);
         order.push_back(focusId());
         // A radio group is one stop, at its checked button.
         WinSendDlgItemMsg(dialog, ID_RADIO_BLUE, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
         WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, ID_SLIDER));
-        TestPressKey(TestQueryFocusWindow(), KEY_TAB);
+        TestPressKey(TestQueryFocusWindow(), TEST_KEY_TAB);
         order.push_back(focusId());
         TestClickControl(WinWindowFromID(dialog, ID_CANCEL));
     });
@@ -444,7 +430,7 @@ TEST_F(DialogTest, HelpButtonAndF1RaiseHelpRequestsInsteadOfCommands) {
         TestClickControl(WinWindowFromID(dialog, ID_HELP));
         // A help button takes no focus from the mouse.
         EXPECT_EQ(focusId(), ID_FIELD);
-        TestPressKey(WinWindowFromID(dialog, ID_FIELD), KEY_F1);
+        TestPressKey(WinWindowFromID(dialog, ID_FIELD), TEST_KEY_F1);
         TestClickControl(WinWindowFromID(dialog, ID_CANCEL));
     });
     const std::vector<Message> help = messagesOf(WM_HELP);
@@ -543,12 +529,12 @@ TEST_F(MessageBoxTest, RealBoxesAnswerEnterWithTheDefaultButtonAndEscWithCancel)
         ULONG expected;
     };
     const Case cases[] = {
-        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, KEY_RETURN, MBID_NO},
-        {MB_YESNO, KEY_RETURN, MBID_YES},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3, KEY_RETURN, MBID_CANCEL},
-        {MB_OKCANCEL, KEY_ESCAPE, MBID_CANCEL},
-        {MB_YESNO, KEY_ESCAPE, MBID_NO},
-        {MB_OK | MB_ERROR | MB_MOVEABLE, KEY_ESCAPE, MBID_OK},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, TEST_KEY_RETURN, MBID_NO},
+        {MB_YESNO, TEST_KEY_RETURN, MBID_YES},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, TEST_KEY_RETURN, MBID_CANCEL},
+        {MB_OKCANCEL, TEST_KEY_ESCAPE, MBID_CANCEL},
+        {MB_YESNO, TEST_KEY_ESCAPE, MBID_NO},
+        {MB_OK | MB_ERROR | MB_MOVEABLE, TEST_KEY_ESCAPE, MBID_OK},
     };
     for (const Case& c : cases) {
         TestPressKeyInNextRealMessageBox(c.key);

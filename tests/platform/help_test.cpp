@@ -18,10 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Qt key codes, spelled out so the tests need no Qt header.
-constexpr int KEY_ESCAPE = 0x01000000;
-constexpr int KEY_F1 = 0x01000030;
-
 // The tables as the viewer has them; the test library below lacks some of
 // their panels on purpose (302, 303, 310, 320).
 constexpr HelpTableRow MAIN_ROWS[] = {{1, 1001, 1}, {100, 1003, 210}, {300, 1002, 220}, {200, 1004, 233}};
@@ -159,7 +155,7 @@ protected:
     }
 
     void pressF1() {
-        TestKey(client, KEY_F1, 0);
+        TestKey(client, TEST_KEY_F1, 0);
         TestPumpEvents();
     }
 
@@ -296,11 +292,11 @@ TEST_F(HelpTest, LinksBackAndIndexNavigate) {
     ASSERT_TRUE(TestHelpFollowLink(help, 1));
     TestHelpShowIndex(help);
     EXPECT_EQ(TestHelpQueryView(help), TEST_HELP_INDEX);
-    TestHelpKey(help, KEY_F1);
+    TestHelpKey(help, TEST_KEY_F1);
     EXPECT_EQ(TestHelpQueryView(help), TEST_HELP_USING);
 
     // Back retraces every step: using help, index, 1, 231, 1.
-    TestHelpKey(help, KEY_ESCAPE);
+    TestHelpKey(help, TEST_KEY_ESCAPE);
     EXPECT_EQ(TestHelpQueryView(help), TEST_HELP_INDEX);
     ASSERT_TRUE(TestHelpBack(help));
     EXPECT_EQ(TestHelpQueryPanel(help), 1u);
@@ -310,7 +306,7 @@ TEST_F(HelpTest, LinksBackAndIndexNavigate) {
     EXPECT_EQ(TestHelpQueryPanel(help), 1u);
     EXPECT_FALSE(TestHelpBack(help));
     // Esc with nothing to go back to closes the window.
-    TestHelpKey(help, KEY_ESCAPE);
+    TestHelpKey(help, TEST_KEY_ESCAPE);
     EXPECT_FALSE(TestHelpIsVisible(help));
 
     // Reopened, the window starts a fresh history.

@@ -16,17 +16,6 @@
 
 namespace {
 
-// Qt key codes and modifiers, spelled out so the tests need no Qt header.
-constexpr int KEY_ESCAPE = 0x01000000;
-constexpr int KEY_LESS = 0x3c;
-constexpr int KEY_GREATER = 0x3e;
-constexpr int KEY_C = 0x43;
-constexpr int KEY_K = 0x4b;
-constexpr int KEY_R = 0x52;
-constexpr int KEY_X = 0x58;
-constexpr int SHIFT = 0x02000000;
-constexpr int ALT = 0x08000000;
-
 struct Message {
     ULONG msg;
     MPARAM mp1;
@@ -188,19 +177,19 @@ TEST_F(WindowTest, AcceleratorsGiveTheirCommands) {
         const char* text;
         ULONG command;  // 0: no command, a WM_CHAR instead
     } cases[] = {
-        {"Esc", KEY_ESCAPE, 0, nullptr, IDM_STOP},
-        {"Alt+C", KEY_C, ALT, "c", IDM_CLEAR},
-        {"Alt+X", KEY_X, ALT, "x", IDM_EXIT},
-        {"c", KEY_C, 0, "c", IDM_COLORS},
-        {"C", KEY_C, SHIFT, "C", IDM_COLORS},
-        {"k", KEY_K, 0, "k", IDM_SETK},
-        {"K", KEY_K, SHIFT, "K", IDM_SETK},
-        {"r", KEY_R, 0, "r", IDM_SETRANGES},
-        {"R", KEY_R, SHIFT, "R", IDM_SETRANGES},
-        {"Shift+<", KEY_LESS, SHIFT, "<", IDM_ZOOMIN},
-        {"Shift+>", KEY_GREATER, SHIFT, ">", IDM_ZOOMOUT},
-        {"unshifted <", KEY_LESS, 0, "<", 0},
-        {"unshifted >", KEY_GREATER, 0, ">", 0},
+        {"Esc", TEST_KEY_ESCAPE, 0, nullptr, IDM_STOP},
+        {"Alt+C", TEST_KEY_C, TEST_ALT, "c", IDM_CLEAR},
+        {"Alt+X", TEST_KEY_X, TEST_ALT, "x", IDM_EXIT},
+        {"c", TEST_KEY_C, 0, "c", IDM_COLORS},
+        {"C", TEST_KEY_C, TEST_SHIFT, "C", IDM_COLORS},
+        {"k", TEST_KEY_K, 0, "k", IDM_SETK},
+        {"K", TEST_KEY_K, TEST_SHIFT, "K", IDM_SETK},
+        {"r", TEST_KEY_R, 0, "r", IDM_SETRANGES},
+        {"R", TEST_KEY_R, TEST_SHIFT, "R", IDM_SETRANGES},
+        {"Shift+<", TEST_KEY_LESS, TEST_SHIFT, "<", IDM_ZOOMIN},
+        {"Shift+>", TEST_KEY_GREATER, TEST_SHIFT, ">", IDM_ZOOMOUT},
+        {"unshifted <", TEST_KEY_LESS, 0, "<", 0},
+        {"unshifted >", TEST_KEY_GREATER, 0, ">", 0},
     };
     for (const Case& c : cases) {
         received.clear();
@@ -229,12 +218,12 @@ TEST_F(WindowTest, MenuItemAttributesChangeAndDisabledItemsIgnoreTheirAccelerato
     EXPECT_FALSE(disabled(IDM_ZOOMOUT));
 
     received.clear();
-    TestKey(client, KEY_LESS, SHIFT, "<");
+    TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
     EXPECT_TRUE(messagesOf(WM_COMMAND).empty());
 
     WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(IDM_ZOOMIN, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
     EXPECT_FALSE(disabled(IDM_ZOOMIN));
-    TestKey(client, KEY_LESS, SHIFT, "<");
+    TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
     EXPECT_EQ(messagesOf(WM_COMMAND), std::vector<ULONG>{IDM_ZOOMIN});
 }
 

@@ -10,10 +10,6 @@
 namespace viewer_test {
 namespace {
 
-constexpr int KEY_F1 = 0x01000030;
-constexpr int KEY_RIGHT = 0x01000014;
-constexpr int KEY_K = 0x4b;
-constexpr int KEY_R = 0x52;
 constexpr ULONG RED = 0xff0000;
 
 void press(HWND dialog, USHORT button) {
@@ -27,7 +23,7 @@ TEST_F(ViewerTest, ColorsOkStopsTheRunKeepsItsPelsAndColoursTheNextOrbit) {
         TestClickControl(WinWindowFromID(dialog, ColorButtonIds[3]));
         press(dialog, IDD_COLOR_OK);
     });
-    TestKey(client, KEY_C, 0, "c");
+    TestKey(client, TEST_KEY_C, 0, "c");
     EXPECT_EQ(viewer.tracer.colorIndex.load(), CLR_RED);
     EXPECT_FALSE(viewer.tracer.running);
     EXPECT_TRUE(disabled(IDM_STOP));
@@ -35,7 +31,7 @@ TEST_F(ViewerTest, ColorsOkStopsTheRunKeepsItsPelsAndColoursTheNextOrbit) {
 
     const POINTL second = pelOf(4.0, 5.0);
     startOrbitAt(4.0, 5.0);
-    TestKey(client, KEY_ESCAPE, 0);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
     EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, second.x, second.y), RED);
     EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, first.x, first.y), BLUE);
 }
@@ -47,12 +43,12 @@ TEST_F(ViewerTest, CancelInTheColourAndKDialogsLeavesTheRunGoing) {
         ULONG dialog;
         int key;
         const char* text;
-    } cases[] = {{"Colors", DLG_COLOR, KEY_C, "c"}, {"Set K", DLG_KFACTOR, KEY_K, "k"}};
+    } cases[] = {{"Colors", DLG_COLOR, TEST_KEY_C, "c"}, {"Set K", DLG_KFACTOR, TEST_KEY_K, "k"}};
     for (const Case& c : cases) {
         bool shown = false;
         TestOnDialog(c.dialog, [&](HWND dialog) {
             shown = true;
-            TestPressKey(dialog, KEY_ESCAPE);
+            TestPressKey(dialog, TEST_KEY_ESCAPE);
         });
         TestKey(client, c.key, 0, c.text);
         EXPECT_TRUE(shown) << c.name;
@@ -66,20 +62,20 @@ TEST_F(ViewerTest, CancelInTheColourAndKDialogsLeavesTheRunGoing) {
 TEST_F(ViewerTest, SetKOkClearsThePlotAndTheRectangleEvenWithoutAMove) {
     const POINTL pel = pelOf(1.0, 2.0);
     startOrbitAt(1.0, 2.0);
-    TestKey(client, KEY_ESCAPE, 0);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
     drag(pelOf(3.0, 3.0), pelOf(4.0, 4.0));
     TestOnDialog(DLG_KFACTOR, [](HWND dialog) { press(dialog, IDD_KFACTOR_OK); });
-    TestKey(client, KEY_K, SHIFT, "K");
+    TestKey(client, TEST_KEY_K, TEST_SHIFT, "K");
     EXPECT_EQ(viewer.tracer.k.load(), 0.85);
     EXPECT_FALSE(viewer.zoomBoxShown);
     EXPECT_TRUE(disabled(IDM_ZOOMIN));
     EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, pel.x, pel.y), WHITE);
 
     TestOnDialog(DLG_KFACTOR, [](HWND dialog) {
-        TestPressKey(WinWindowFromID(dialog, IDD_KFACTOR_SLIDER), KEY_RIGHT);
+        TestPressKey(WinWindowFromID(dialog, IDD_KFACTOR_SLIDER), TEST_KEY_RIGHT);
         press(dialog, IDD_KFACTOR_OK);
     });
-    TestKey(client, KEY_K, 0, "k");
+    TestKey(client, TEST_KEY_K, 0, "k");
     EXPECT_EQ(viewer.tracer.k.load(), 0.86);
 }
 
@@ -90,7 +86,7 @@ TEST_F(ViewerTest, SetRangesOkLaysOutTheNewRangesOnABlankPlot) {
         WinSetDlgItemText(dialog, IDD_RANGES_JMAX, "2.5");
         press(dialog, IDD_RANGES_OK);
     });
-    TestKey(client, KEY_R, 0, "r");
+    TestKey(client, TEST_KEY_R, 0, "r");
     EXPECT_FALSE(viewer.tracer.running);
     EXPECT_TRUE(disabled(IDM_STOP));
     EXPECT_EQ(viewer.ranges.jMin, 1.0);
@@ -107,7 +103,7 @@ TEST_F(ViewerTest, SetRangesDuringADragOnlyBeeps) {
         shown = true;
         press(dialog, IDD_RANGES_CANCEL);
     });
-    TestKey(client, KEY_R, 0, "r");
+    TestKey(client, TEST_KEY_R, 0, "r");
     EXPECT_FALSE(shown);
     EXPECT_TRUE(sawRefusalBeep());
     TestClearDialogScripts();
@@ -122,12 +118,12 @@ TEST_F(ViewerTest, HelpAnswersFromTheHelpTable) {
         int key;
         const char* text;
         ULONG panel;
-    } dialogs[] = {{DLG_COLOR, KEY_C, "c", 210}, {DLG_KFACTOR, KEY_K, "k", 220}, {DLG_RANGES, KEY_R, "r", 233}};
+    } dialogs[] = {{DLG_COLOR, TEST_KEY_C, "c", 210}, {DLG_KFACTOR, TEST_KEY_K, "k", 220}, {DLG_RANGES, TEST_KEY_R, "r", 233}};
     for (const Case& c : dialogs) {
         TestHelpClose(help);
         ULONG shown = 0;
         TestOnDialog(c.dialog, [&](HWND dialog) {
-            TestPressKey(dialog, KEY_F1);
+            TestPressKey(dialog, TEST_KEY_F1);
             shown = TestHelpQueryPanel(help);
             press(dialog, DID_CANCEL);
         });
@@ -137,12 +133,12 @@ TEST_F(ViewerTest, HelpAnswersFromTheHelpTable) {
 
     TestHelpClose(help);
     ASSERT_TRUE(TestHelpHighlightMenuItem(frame, IDM_SETK));
-    TestKey(client, KEY_F1, 0);
+    TestKey(client, TEST_KEY_F1, 0);
     TestPumpEvents();
     EXPECT_EQ(TestHelpQueryPanel(help), 220u);
 
     TestHelpClose(help);
-    TestKey(client, KEY_F1, 0);
+    TestKey(client, TEST_KEY_F1, 0);
     EXPECT_EQ(TestHelpQueryPanel(help), 1u);
 
     // Keys help asks the main window, which answers 400.

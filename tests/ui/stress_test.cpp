@@ -17,12 +17,6 @@
 namespace viewer_test {
 namespace {
 
-constexpr int KEY_F1 = 0x01000030;
-constexpr int KEY_LEFT = 0x01000012;
-constexpr int KEY_RIGHT = 0x01000014;
-constexpr int KEY_K = 0x4b;
-constexpr int KEY_R = 0x52;
-
 long envNumber(const char* name, long fallback) {
     const char* text = std::getenv(name);
     return text ? std::strtol(text, nullptr, 10) : fallback;
@@ -113,25 +107,25 @@ protected:
         case 4: {
             action = "zoom in";
             const bool shown = viewer.zoomBoxShown;
-            TestKey(client, KEY_LESS, SHIFT, "<");
+            TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
             // A rectangle without area is refused with a message and changes nothing.
             return shown && TestMessageBoxes().empty();
         }
         case 5: {
             action = "zoom out";
             const bool drag = viewer.dragActive;
-            TestKey(client, KEY_GREATER, SHIFT, ">");
+            TestKey(client, TEST_KEY_GREATER, TEST_SHIFT, ">");
             return !drag;
         }
         case 6: {
             action = "clear";
             const bool drag = viewer.dragActive;
-            TestKey(client, KEY_C, ALT, "c");
+            TestKey(client, TEST_KEY_C, TEST_ALT, "c");
             return !drag;
         }
         case 7:
             action = "stop";
-            TestKey(client, KEY_ESCAPE, 0);
+            TestKey(client, TEST_KEY_ESCAPE, 0);
             return false;
         case 8: {
             action = "resize";
@@ -149,19 +143,19 @@ protected:
                 TestClickControl(WinWindowFromID(dialog, button));
                 press(dialog, ok ? IDD_COLOR_OK : IDD_COLOR_CANCEL);
             });
-            TestKey(client, KEY_C, 0, "c");
+            TestKey(client, TEST_KEY_C, 0, "c");
             return false;
         }
         case 10: {
             action = "set K";
             const bool ok = uniform(0, 1) == 1;
             const int moves = uniform(0, 5);
-            const int key = uniform(0, 1) ? KEY_LEFT : KEY_RIGHT;
+            const int key = uniform(0, 1) ? TEST_KEY_LEFT : TEST_KEY_RIGHT;
             TestOnDialog(DLG_KFACTOR, [&](HWND dialog) {
                 for (int i = 0; i < moves; ++i) TestPressKey(WinWindowFromID(dialog, IDD_KFACTOR_SLIDER), key);
                 press(dialog, ok ? IDD_KFACTOR_OK : IDD_KFACTOR_CANCEL);
             });
-            TestKey(client, KEY_K, 0, "k");
+            TestKey(client, TEST_KEY_K, 0, "k");
             return ok;
         }
         case 11: {
@@ -179,7 +173,7 @@ protected:
                 if (WinIsWindow(WinQueryAnchorBlock(dialog), dialog) && TestMessageBoxes().empty()) accepted = true;
                 else press(dialog, IDD_RANGES_CANCEL);
             });
-            TestKey(client, KEY_R, 0, "r");
+            TestKey(client, TEST_KEY_R, 0, "r");
             TestClearDialogScripts();
             return !drag && accepted;
         }
@@ -190,7 +184,7 @@ protected:
             return false;
         default:
             action = "help";
-            TestKey(client, KEY_F1, 0);
+            TestKey(client, TEST_KEY_F1, 0);
             return false;
         }
     }

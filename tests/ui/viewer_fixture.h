@@ -17,15 +17,6 @@
 
 namespace viewer_test {
 
-// Qt key codes and modifiers, spelled out so the tests need no Qt header.
-constexpr int KEY_ESCAPE = 0x01000000;
-constexpr int KEY_LESS = 0x3c;
-constexpr int KEY_GREATER = 0x3e;
-constexpr int KEY_C = 0x43;
-constexpr int KEY_X = 0x58;
-constexpr int SHIFT = 0x02000000;
-constexpr int ALT = 0x08000000;
-
 constexpr ULONG BLUE = 0x0000ff;
 constexpr ULONG WHITE = 0xffffff;
 

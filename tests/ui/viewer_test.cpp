@@ -26,7 +26,7 @@ TEST_F(ViewerTest, AClickStartsABlueOrbitAtThePointAndEscStopsIt) {
     EXPECT_NEAR(start.theta, 2.0, 0.02);
     TestPumpUntil([] { return false; }, 30);
 
-    TestKey(client, KEY_ESCAPE, 0);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
     EXPECT_FALSE(viewer.tracer.running);
     EXPECT_TRUE(disabled(IDM_STOP));
     EXPECT_EQ(TestQueryWindowPel(client, pel.x, pel.y), BLUE);
@@ -70,7 +70,7 @@ TEST_F(ViewerTest, DragsInOppositeDirectionsZoomToTheSameRanges) {
     const POINTL upperRight = pelOf(3.0, 4.5);
     drag(POINTL{upperRight.x, lowerLeft.y}, POINTL{lowerLeft.x, upperRight.y});
     EXPECT_FALSE(disabled(IDM_ZOOMIN));
-    TestKey(client, KEY_LESS, SHIFT, "<");
+    TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
     const ViewRanges first = viewer.ranges;
     EXPECT_NEAR(first.jMin, 1.0, 0.02);
     EXPECT_NEAR(first.jMax, 3.0, 0.02);
@@ -78,17 +78,17 @@ TEST_F(ViewerTest, DragsInOppositeDirectionsZoomToTheSameRanges) {
     EXPECT_NEAR(first.thetaMax, 4.5, 0.02);
     EXPECT_TRUE(disabled(IDM_ZOOMIN));
 
-    TestKey(client, KEY_GREATER, SHIFT, ">");
+    TestKey(client, TEST_KEY_GREATER, TEST_SHIFT, ">");
     EXPECT_TRUE(sameRanges(viewer.ranges, ViewRanges{0, 0, TWO_PI, TWO_PI}));
     drag(POINTL{lowerLeft.x, upperRight.y}, POINTL{upperRight.x, lowerLeft.y});
-    TestKey(client, KEY_LESS, SHIFT, "<");
+    TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
     EXPECT_TRUE(sameRanges(viewer.ranges, first));
 }
 
 TEST_F(ViewerTest, ADragIntoTheMarginsClampsToTheFullRange) {
     const POINTL inside = pelOf(3.0, 3.0);
     drag(inside, POINTL{1, 1});
-    TestKey(client, KEY_LESS, SHIFT, "<");
+    TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
     EXPECT_EQ(viewer.ranges.jMin, 0.0);
     EXPECT_EQ(viewer.ranges.thetaMin, 0.0);
     EXPECT_NEAR(viewer.ranges.jMax, 3.0, 0.02);
@@ -108,7 +108,7 @@ TEST_F(ViewerTest, RectanglesWithoutAreaAreRefusedWithAMessage) {
         TestClearMessageBoxes();
         TestAnswerMessageBoxes({MBID_OK});
         drag(c.from, c.to);
-        TestKey(client, KEY_LESS, SHIFT, "<");
+        TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
         const auto boxes = TestMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes[0].text, "Error: Upper and lower bounds of the range must differ.") << c.name;
@@ -129,8 +129,8 @@ TEST_F(ViewerTest, DuringADragClearZoomOutAndButtonOneOnlyBeep) {
         const char* name;
         std::function<void()> act;
     } steps[] = {
-        {"Clear Screen", [&] { TestKey(client, KEY_C, ALT, "c"); }},
-        {"Zoom Out", [&] { TestKey(client, KEY_GREATER, SHIFT, ">"); }},
+        {"Clear Screen", [&] { TestKey(client, TEST_KEY_C, TEST_ALT, "c"); }},
+        {"Zoom Out", [&] { TestKey(client, TEST_KEY_GREATER, TEST_SHIFT, ">"); }},
         {"button 1", [&] { WinSendMsg(client, WM_BUTTON1DOWN, MPFROM2SHORT(anchor.x, anchor.y), MPVOID); }},
     };
     for (const Step& step : steps) {
@@ -163,7 +163,7 @@ TEST_F(ViewerTest, MenuStatesFollowTheRunAndTheRectangle) {
     EXPECT_FALSE(viewer.zoomBoxShown);
 
     startOrbitAt(1.0, 1.0);
-    TestKey(client, KEY_C, ALT, "c");
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
     EXPECT_FALSE(viewer.tracer.running);
     EXPECT_TRUE(disabled(IDM_STOP));
     EXPECT_TRUE(disabled(IDM_ZOOMIN));
@@ -172,9 +172,9 @@ TEST_F(ViewerTest, MenuStatesFollowTheRunAndTheRectangle) {
 TEST_F(ViewerTest, ClearScreenErasesTheOrbitsAndKeepsTheView) {
     const POINTL pel = pelOf(1.0, 2.0);
     startOrbitAt(1.0, 2.0);
-    TestKey(client, KEY_ESCAPE, 0);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
     ASSERT_EQ(TestQueryBitmapPel(viewer.backing.hbm, pel.x, pel.y), BLUE);
-    TestKey(client, KEY_C, ALT, "c");
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
     TestPumpEvents();
     EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, pel.x, pel.y), WHITE);
     ASSERT_TRUE(TestPumpUntil([&] { return TestQueryWindowPel(client, pel.x, pel.y) == WHITE; }));
@@ -200,7 +200,7 @@ TEST_F(ViewerTest, ZoomInDuringADragEndsTheDrag) {
     const POINTL a = pelOf(1.0, 1.0), b = pelOf(3.0, 3.0);
     TestMouse(client, TEST_PRESS, 2, a.x, a.y);
     TestMouse(client, TEST_MOVE, 2, b.x, b.y);
-    TestKey(client, KEY_LESS, SHIFT, "<");
+    TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
     EXPECT_FALSE(viewer.dragActive);
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
     EXPECT_NEAR(viewer.ranges.jMax, 3.0, 0.02);
@@ -212,7 +212,7 @@ TEST_F(ViewerTest, ZoomInDuringADragEndsTheDrag) {
 
 TEST_F(ViewerTest, ExitAnsweredNoKeepsTheRunYesEndsTheLoopAndTearsDown) {
     startOrbitAt(1.0, 2.0);
-    TestKey(client, KEY_X, ALT, "x");
+    TestKey(client, TEST_KEY_X, TEST_ALT, "x");
     QMSG qmsg;
     while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
     TestAnswerMessageBoxes({MBID_NO});
