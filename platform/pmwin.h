@@ -20,6 +20,7 @@
 #define WM_SYSCOMMAND 0x0021
 #define WM_HELP 0x0022
 #define WM_PAINT 0x0023
+#define WM_TIMER 0x0024
 #define WM_CLOSE 0x0029
 #define WM_QUIT 0x002A
 #define WM_CONTROL 0x0030
@@ -213,6 +214,12 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* updateRect);
 BOOL WinEndPaint(HPS hps);
 BOOL WinInvalidateRegion(HWND hwnd, HRGN region, BOOL includeChildren);
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren);
+
+// Timers: WM_TIMER with the timer's id in the low word of mp1, every
+// timeoutMs milliseconds on the GUI thread, until stopped or the window ends.
+// Starting a running timer again sets its period anew. Returns the id, or 0.
+ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG timerId, ULONG timeoutMs);
+BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG timerId);
 
 // Dialogs, controls and message boxes; the help manager.
 #include "platform/pmdialog.h"

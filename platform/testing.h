@@ -49,6 +49,10 @@ inline constexpr int TEST_KEY_R = 0x52;
 inline constexpr int TEST_KEY_X = 0x58;
 inline constexpr int TEST_SHIFT = 0x02000000;
 inline constexpr int TEST_ALT = 0x08000000;
+// Whether a person sees the pointer over the window (a client, the menu bar,
+// a dialog): the pointer that applies to the whole program, or else the one
+// of the window's own widget or of the nearest parent that has one.
+bool TestPointerShownOver(HWND hwnd, HPOINTER pointer);
 // Moves the keyboard focus away from every window of the program and back.
 void TestFocusAway(HWND hwnd);
 void TestFocusBack(HWND hwnd);

@@ -37,11 +37,16 @@ void drawVerticalTick(HPS hps, int32_t x, int32_t y, int32_t length) {
     GpiMove(hps, &from);
 }
 
-void drawAxes(HPS hps, const PlotFrame& f) {
+namespace {
+
+// The frame box and the ticks, with the labels where asked for. Lines are
+// overpainted whatever mix the presentation space had.
+void drawFrameBox(HPS hps, const PlotFrame& f, bool labels) {
     const LONG saved = GpiSavePS(hps);
-    createLabelFont(hps, f.labelFontSize, LABEL_FONT_ID);
+    if (labels) createLabelFont(hps, f.labelFontSize, LABEL_FONT_ID);
 
     GpiSetColor(hps, CLR_DEFAULT);
+    GpiSetMix(hps, FM_OVERPAINT);
     GpiSetLineType(hps, LINETYPE_SOLID);
     const POINTL lowerLeft{f.leftMargin, f.bottomMargin};
     const POINTL upperRight{f.clientWidth - f.leftMargin, f.clientHeight - f.bottomMargin};
@@ -59,7 +64,7 @@ void drawAxes(HPS hps, const PlotFrame& f) {
     walkTickRow(f.thetaMin, f.thetaMax, f.thetaFirstTick, f.thetaTickStep, [&](const TickMark& t) {
         const int32_t y = worldToPage(f, f.jMin, t.value).y;
         drawHorizontalTick(hps, f.leftMargin, y, lengthOf(t.tickClass));
-        if (!t.label) return;
+        if (!labels || !t.label) return;
         const int32_t w = textWidth(hps, t.label);
         drawTextAt(hps, t.label, f.leftMargin - w - f.averageCharWidth, y - f.lowerCaseAscent / 2);
     });
@@ -69,14 +74,20 @@ void drawAxes(HPS hps, const PlotFrame& f) {
     walkTickRow(f.jMin, f.jMax, f.jFirstTick, f.jTickStep, [&](const TickMark& t) {
         const int32_t x = worldToPage(f, t.value, f.thetaMin).x;
         drawVerticalTick(hps, x, f.bottomMargin, lengthOf(t.tickClass));
-        if (!t.label) return;
+        if (!labels || !t.label) return;
         const int32_t w = textWidth(hps, t.label);
         drawTextAt(hps, t.label, x - w / 2, f.bottomMargin / 4);
     });
 
-    GpiDeleteSetId(hps, LABEL_FONT_ID);
+    if (labels) GpiDeleteSetId(hps, LABEL_FONT_ID);
     GpiRestorePS(hps, saved);
 }
+
+}  // namespace
+
+void drawAxes(HPS hps, const PlotFrame& f) { drawFrameBox(hps, f, true); }
+
+void drawFrameAndTicks(HPS hps, const PlotFrame& f) { drawFrameBox(hps, f, false); }
 
 void drawZoomBox(HPS hps, POINTL corner1, POINTL corner2) {
     GpiSetMix(hps, FM_INVERT);

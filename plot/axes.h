@@ -13,6 +13,9 @@
 // and a label at every major tick. The attributes of hps are the same
 // afterwards as before.
 void drawAxes(HPS hps, const PlotFrame& frame);
+// Draws the frame box and the ticks alone: the parts of the axes that lie in
+// the plot area's clip, where orbit pels can cover them.
+void drawFrameAndTicks(HPS hps, const PlotFrame& frame);
 // Draws text with its baseline's left end at (x, y).
 void drawTextAt(HPS hps, const char* text, int32_t x, int32_t y);
 // Ticks from (x, y) rightward or upward; the current position ends at (x, y).

@@ -9,11 +9,6 @@
 
 namespace {
 
-void stop(HWND client) {
-    stopTracer(viewer.tracer);
-    disableMenuItem(client, IDM_STOP);
-}
-
 void clearScreen(HWND client) {
     if (viewer.tracer.running) stopTracer(viewer.tracer);
     if (viewer.dragActive) {
@@ -31,7 +26,7 @@ void exitProgram(HWND client) {
 void chooseColor(HWND client) {
     // A running orbit keeps its colour; the new one applies from the next run.
     const ULONG result = WinDlgBox(HWND_DESKTOP, client, ColorDlgProc, NULLHANDLE, DLG_COLOR, &viewer.tracer.colorIndex);
-    if (result == DID_OK && viewer.tracer.running) stop(client);
+    if (result == DID_OK && viewer.tracer.running) stopRun(client);
 }
 
 void setK(HWND client) {
@@ -58,7 +53,7 @@ void setRanges(HWND client) {
 MRESULT onCommand(HWND client, USHORT command) {
     switch (command) {
     case IDM_STOP:
-        stop(client);
+        stopRun(client);
         return MRFROMLONG(TRUE);
     case IDM_CLEAR:
         clearScreen(client);

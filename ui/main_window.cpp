@@ -3,6 +3,7 @@
 #include "dialogs/help.h"
 #include "platform/doscalls.h"
 #include "platform/pmgpi.h"
+#include "plot/axes.h"
 #include "plot/repaint.h"
 #include "resources/ids.h"
 #include "ui/viewer.h"
@@ -12,6 +13,12 @@ ViewerState viewer;
 namespace {
 
 constexpr USHORT KEYS_HELP_PANEL = 400;
+
+// Orbit pels may cover the left and bottom frame lines and the ticks, which
+// lie in the plot area's clip; while an orbit runs they are drawn again this
+// often, so that the axes are never damaged on screen for long.
+constexpr ULONG AXES_TIMER = 1;
+constexpr ULONG AXES_TIMER_MS = 100;
 
 MRESULT onCreate(HWND client) {
     // A window created again in the same process starts from the defaults too.
@@ -55,12 +62,14 @@ MRESULT onCreate(HWND client) {
     }
 
     viewer.helpInstance = InitializeHelp(client);
+    WinStartTimer(WinQueryAnchorBlock(client), client, AXES_TIMER, AXES_TIMER_MS);
     disableMenuItem(client, IDM_STOP);
     disableMenuItem(client, IDM_ZOOMIN);
     return MRFROMLONG(FALSE);
 }
 
-void onDestroy() {
+void onDestroy(HWND client) {
+    WinStopTimer(WinQueryAnchorBlock(client), client, AXES_TIMER);
     WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     WinDestroyPointer(viewer.zoomPointer);
     viewer.zoomPointer = NULLHANDLE;
@@ -99,6 +108,14 @@ MRESULT onSetFocus(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(client, msg, mp1, mp2);
 }
 
+MRESULT onTimer(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (SHORT1FROMMP(mp1) != AXES_TIMER) return WinDefWindowProc(client, msg, mp1, mp2);
+    // The inverted zoom rectangle never coexists with a run; were it shown,
+    // lines drawn over it would spoil its erasure.
+    if (viewer.tracer.running && !viewer.zoomBoxShown) redrawFrameAndTicks(client);
+    return MRFROMLONG(0);
+}
+
 MRESULT onHelpError() {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Warning: the on-line help system has encountered an error.", MAIN_TITLE,
                   0, MB_OK | MB_ICONEXCLAMATION);
@@ -112,7 +129,7 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE:
         return onCreate(client);
     case WM_DESTROY:
-        onDestroy();
+        onDestroy(client);
         return MRFROMLONG(0);
     case WM_SIZE:
         return onSize(client, mp2);
@@ -124,6 +141,8 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_PAINT:
         return onPaint(client);
+    case WM_TIMER:
+        return onTimer(client, msg, mp1, mp2);
     case WM_MOUSEMOVE:
         return onMouseMove(client, msg, mp1, mp2);
     case WM_BUTTON1DOWN:
@@ -149,6 +168,25 @@ void enableMenuItem(HWND client, USHORT id) {
 void disableMenuItem(HWND client, USHORT id) {
     HWND menu = WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_MENU);
     WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+}
+
+void redrawFrameAndTicks(HWND client) {
+    HPS ps = WinGetPS(client);
+    const SIZEL pageSize{0, 0};
+    GpiSetPS(ps, &pageSize, PU_HIMETRIC);
+    // The tracer may be drawing into the same window.
+    DosEnterCritSec();
+    drawFrameAndTicks(ps, viewer.plotFrame);
+    DosExitCritSec();
+    WinReleasePS(ps);
+}
+
+void stopRun(HWND client) {
+    if (viewer.tracer.running) {
+        stopTracer(viewer.tracer);
+        if (!viewer.zoomBoxShown) redrawFrameAndTicks(client);
+    }
+    disableMenuItem(client, IDM_STOP);
 }
 
 void refusalBeep() { DosBeep(REFUSAL_BEEP_HZ, REFUSAL_BEEP_MS); }

@@ -73,10 +73,7 @@ MRESULT onButton1Down(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
         refusalBeep();
         return MRFROMLONG(FALSE);
     }
-    if (viewer.tracer.running) {
-        stopTracer(viewer.tracer);
-        disableMenuItem(client, IDM_STOP);
-    }
+    if (viewer.tracer.running) stopRun(client);
     HPS ps = clientPageSpace(client);
     const POINTL p = toPage(ps, mousePosition(mp1));
     if (viewer.zoomBoxShown) {
@@ -103,8 +100,7 @@ MRESULT onButton2Down(HWND client, MPARAM mp1) {
     viewer.dragActive = TRUE;
     WinSetCapture(HWND_DESKTOP, client);
     WinSetPointer(HWND_DESKTOP, viewer.zoomPointer);
-    stopTracer(viewer.tracer);
-    disableMenuItem(client, IDM_STOP);
+    stopRun(client);
 
     HPS ps = clientPageSpace(client);
     setPlotClip(ps, viewer.plotFrame);

@@ -51,6 +51,12 @@ void runMessageLoop(HAB hab, HWND client);
 void enableMenuItem(HWND client, USHORT id);
 void disableMenuItem(HWND client, USHORT id);
 
+// Ends a run that is going on and disables Stop. The frame lines and ticks
+// that its pels covered are drawn again, so the axes are whole.
+void stopRun(HWND client);
+// Draws the frame box and the ticks on the window again.
+void redrawFrameAndTicks(HWND client);
+
 // The beep for a refused click or command.
 void refusalBeep();
 

@@ -252,6 +252,7 @@ void requestDialogHelp(HWND dialog, HWND from, bool button, USHORT source) {
 ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG dialogId, PVOID createParams) {
     const DialogTemplate* resource = findTemplate(module, dialogId);
     if (!resource || !dlgProc) return DID_ERROR;
+    releaseHeldButtons();
     HWND dialog = loadDialog(parent, owner, dlgProc, module, *resource);
     const std::shared_ptr<DialogState> state = dialog->dialogState;
     QPointer<QWidget> ownerTop = dialog->widget->parentWidget();

@@ -72,6 +72,7 @@ ULONG showMessageBox(const MessageBoxCall& call) {
 
 ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG windowId, ULONG style) {
     const MessageBoxCall call{parent, owner, text ? text : "", caption ? caption : "", windowId, style};
+    releaseHeldButtons();
     ULONG answer = MBID_ERROR;
     if (!messageBoxAnswerHook || !messageBoxAnswerHook(call, &answer)) answer = showMessageBox(call);
     if (messageBoxDoneHook) messageBoxDoneHook(call, answer);

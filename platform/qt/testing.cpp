@@ -1,5 +1,6 @@
 // The testing interface for windows: pels, real input and the event pump.
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTest>
@@ -93,6 +94,16 @@ void TestKey(HWND hwnd, int qtKey, int qtModifiers, const char* text) {
     const QString typed = text ? QString::fromUtf8(text) : QTest::keyToAscii(key) ? QString(QChar::fromLatin1(QTest::keyToAscii(key))) : QString();
     QTest::sendKeyEvent(QTest::Click, window, key, typed, modifiers);
     QApplication::processEvents();
+}
+
+bool TestPointerShownOver(HWND hwnd, HPOINTER pointer) {
+    if (!isLiveWindow(hwnd) || !hwnd->widget) return false;
+    const QCursor* global = QGuiApplication::overrideCursor();
+    const QCursor shown = global ? *global : hwnd->widget->cursor();
+    const QCursor wanted = cursorOfPointer(pointer);
+    if (shown.shape() != wanted.shape()) return false;
+    return shown.shape() != Qt::BitmapCursor ||
+           (shown.pixmap().cacheKey() == wanted.pixmap().cacheKey() && shown.hotSpot() == wanted.hotSpot());
 }
 
 void TestFocusAway(HWND) {

@@ -34,6 +34,11 @@ struct WindowRec {
     bool created = false;  // WM_CREATE has returned
     bool invalid = false;
     bool paintQueued = false;
+    // Client windows: the buttons whose press the window was told of and not
+    // yet the release (bit 0 button 1, bit 1 button 2), and the position of
+    // the last mouse message it got.
+    unsigned heldButtons = 0;
+    MPARAM lastMousePosition = nullptr;
 
     // Frames: the accelerator table loaded with the frame.
     const AccelTableResource* accelTable = nullptr;
@@ -66,6 +71,11 @@ std::vector<HWND> liveClientWindows();
 double devicePixelRatioOf(const QWidget* widget);
 // Sizes a client's surface to its widget and, once created, sends WM_SIZE.
 void syncClientSize(HWND client);
+// A modal loop blocks every other window of the program, and a blocked window
+// never hears the release of a button it was told was pressed. Before such a
+// loop begins, each client hears the release of the buttons it holds, at the
+// last position it was told of.
+void releaseHeldButtons();
 // Marks a client invalid and queues its WM_PAINT.
 void invalidateClient(HWND client);
 
@@ -85,9 +95,15 @@ USHORT characterOfKey(const QKeyEvent* event);
 bool matchesAccelerator(HWND frame, const QKeyEvent* event, USHORT* cmd, bool* system);
 bool translateKey(HWND hwnd, const QKeyEvent* event, bool pressed);
 
-// The picture of a pointer resource, for a frame's icon.
+// The client that mouse messages go to now, whose widget WinSetPointer sets
+// the pointer of while no window has the capture.
+void noteMouseWindow(HWND client);
+
+// The picture of a pointer resource, for a frame's icon, and its cursor.
 class QIcon;
+class QCursor;
 QIcon iconOfPointer(HPOINTER pointer);
+QCursor cursorOfPointer(HPOINTER pointer);
 
 // Requests for help: F1 on a window (id 0), a help system command of a frame
 // (id SC_HELP*), or a help-style push button of a dialog (the button's id).

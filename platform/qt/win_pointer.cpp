@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 
 #include "platform/qt/win_internal.h"
 
@@ -21,6 +22,10 @@ PointerRec* arrowPointer() {
 
 HPOINTER currentPointer = nullptr;
 HWND captureWindow = NULLHANDLE;
+// The client that got the last mouse message, and the widget that shows a
+// pointer other than the arrow.
+HWND mouseWindow = NULLHANDLE;
+QPointer<QWidget> pointerWidget;
 
 QImage imageOfResource(const PointerResource& resource) {
     QImage image(32, 32, QImage::Format_ARGB32);
@@ -45,6 +50,8 @@ const ResourceModule& moduleOrProgram(HMODULE module) { return module ? *module 
 
 QIcon iconOfPointer(HPOINTER pointer) { return pointer ? QIcon(pointer->pixmap) : QIcon(); }
 
+QCursor cursorOfPointer(HPOINTER pointer) { return pointer ? pointer->cursor : arrowPointer()->cursor; }
+
 HPOINTER WinLoadPointer(HWND, HMODULE module, ULONG id) {
     for (const PointerResource& resource : moduleOrProgram(module).pointers) {
         if (resource.id != id) continue;
@@ -64,16 +71,25 @@ BOOL WinDestroyPointer(HPOINTER pointer) {
     return TRUE;
 }
 
+void noteMouseWindow(HWND client) { mouseWindow = client; }
+
+// The pointer is set for the window that the mouse works in: the one with
+// the capture, or else the client that got the last mouse message. Set on
+// that window's widget alone, it never shows over the menu bar, a dialog or
+// a message box.
 BOOL WinSetPointer(HWND, HPOINTER pointer) {
     if (!pointer) pointer = arrowPointer();
-    if (pointer == currentPointer) return TRUE;
     currentPointer = pointer;
+    const HWND target = isLiveWindow(captureWindow) ? captureWindow : mouseWindow;
+    QWidget* widget = isLiveWindow(target) ? target->widget.data() : nullptr;
+    if (pointerWidget && pointerWidget != widget) pointerWidget->unsetCursor();
+    pointerWidget = nullptr;
+    if (!widget) return TRUE;
     if (pointer->system) {
-        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
-    } else if (QGuiApplication::overrideCursor()) {
-        QGuiApplication::changeOverrideCursor(pointer->cursor);
+        widget->unsetCursor();
     } else {
-        QGuiApplication::setOverrideCursor(pointer->cursor);
+        widget->setCursor(pointer->cursor);
+        pointerWidget = widget;
     }
     return TRUE;
 }

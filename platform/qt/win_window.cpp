@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "platform/doscalls.h"
 #include "platform/qt/win_internal.h"
@@ -130,12 +131,23 @@ private:
 
     // Positions are device pels from the bottom-left corner; outside the
     // window (negative too) while a button is held or the mouse is captured.
+    // The position in the window keeps the fractions of a logical pixel that
+    // a scaled screen delivers, where the widget's own position is rounded,
+    // so that a click lands on the device pel under the pointer.
     void sendMouse(ULONG msg, QMouseEvent* event) {
         const double ratio = devicePixelRatioOf(this);
+        const QPointF local = event->scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
         const LONG height = client_->surface.image.height();
-        const LONG x = static_cast<LONG>(std::floor(event->position().x() * ratio));
-        const LONG y = height - 1 - static_cast<LONG>(std::floor(event->position().y() * ratio));
-        WinSendMsg(client_, msg, MPFROM2SHORT(x, y), MPFROM2SHORT(0, keyFlags(event->modifiers())));
+        const LONG x = static_cast<LONG>(std::floor(local.x() * ratio));
+        const LONG y = height - 1 - static_cast<LONG>(std::floor(local.y() * ratio));
+        const MPARAM position = MPFROM2SHORT(x, y);
+        client_->lastMousePosition = position;
+        noteMouseWindow(client_);
+        if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) client_->heldButtons |= 1u;
+        if (msg == WM_BUTTON2DOWN || msg == WM_BUTTON2DBLCLK) client_->heldButtons |= 2u;
+        if (msg == WM_BUTTON1UP) client_->heldButtons &= ~1u;
+        if (msg == WM_BUTTON2UP) client_->heldButtons &= ~2u;
+        WinSendMsg(client_, msg, position, MPFROM2SHORT(0, keyFlags(event->modifiers())));
     }
 
     HWND client_;
@@ -205,6 +217,16 @@ void syncClientSize(HWND client) {
     if (!client->created) return;
     WinSendMsg(client, WM_SIZE, MPFROM2SHORT(old.width(), old.height()), MPFROM2SHORT(width, height));
     invalidateClient(client);
+}
+
+void releaseHeldButtons() {
+    for (HWND client : liveClientWindows()) {
+        for (const auto& [bit, msg] : {std::pair{1u, WM_BUTTON1UP}, std::pair{2u, WM_BUTTON2UP}}) {
+            if (!isLiveWindow(client) || !(client->heldButtons & bit)) continue;
+            client->heldButtons &= ~bit;
+            WinSendMsg(client, msg, client->lastMousePosition, MPFROM2SHORT(0, 0));
+        }
+    }
 }
 
 void invalidateClient(HWND client) {
