@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -75,8 +76,31 @@ void TestMouse(HWND hwnd, TestMouseAction action, int button, LONG x, LONG y) {
     if (!isLiveWindow(hwnd) || !hwnd->widget) return;
     QWindow* window = windowHandleOf(hwnd);
     const QPointF centre = windowPosition(hwnd, x, y);
-    const QPoint position(static_cast<int>(std::floor(centre.x())), static_cast<int>(std::floor(centre.y())));
     const Qt::MouseButton qtButton = button == 2 ? Qt::RightButton : Qt::LeftButton;
+    if (devicePixelRatioOf(hwnd->widget) != 1.0) {
+        // Qt Test places the mouse on whole logical pixels, which miss every
+        // other device pel of a scaled screen; the window system delivers
+        // the fractions, and so does this.
+        static Qt::MouseButtons held;
+        const auto send = [&](QEvent::Type type, Qt::MouseButton changed) {
+            if (type == QEvent::MouseButtonPress) held |= changed;
+            if (type == QEvent::MouseButtonRelease) held &= ~changed;
+            QMouseEvent event(type, centre, centre, window->mapToGlobal(centre), changed, held, Qt::NoModifier);
+            QApplication::sendEvent(window, &event);
+        };
+        switch (action) {
+        case TEST_PRESS: send(QEvent::MouseButtonPress, qtButton); break;
+        case TEST_RELEASE: send(QEvent::MouseButtonRelease, qtButton); break;
+        case TEST_MOVE: send(QEvent::MouseMove, Qt::NoButton); break;
+        case TEST_CLICK:
+            send(QEvent::MouseButtonPress, qtButton);
+            send(QEvent::MouseButtonRelease, qtButton);
+            break;
+        }
+        QApplication::processEvents();
+        return;
+    }
+    const QPoint position(static_cast<int>(std::floor(centre.x())), static_cast<int>(std::floor(centre.y())));
     switch (action) {
     case TEST_PRESS: QTest::mousePress(window, qtButton, Qt::NoModifier, position); break;
     case TEST_RELEASE: QTest::mouseRelease(window, qtButton, Qt::NoModifier, position); break;
