@@ -296,6 +296,60 @@ def close_no(s):
     check(code == 0, "exit code %d" % code)
 
 
+def find_zoom_box(s, plot):
+    """The outline of the zoom rectangle as (x, y, w, h) on the screen, or None."""
+    area = plot.inside()
+    box = s.settled(plot.client()).crop(*area).find((0, 0, 0))
+    return None if box is None else (area[0] + box[0], area[1] + box[1], box[2], box[3])
+
+
+def drag_dialog(s):
+    """A dialog or the exit question opened while button 3 drags the zoom
+    rectangle, and the button released while it is open: the drag ends there,
+    and the viewer goes on working."""
+    plot = s.plot
+    a, b, elsewhere = plot.point(0.2, 0.7), plot.point(0.5, 0.3), plot.point(0.8, 0.2)
+    for key, title in (("c", "^PM Zorva: color$"), ("alt+x", "^PM Zorva$")):
+        s.move_to(*a)
+        s.xdotool("mousedown", 3)
+        for f in (0.5, 1.0):
+            s.move_to(round(a[0] + f * (b[0] - a[0])), round(a[1] + f * (b[1] - a[1])))
+        box = find_zoom_box(s, plot)
+        check(box is not None, "no zoom rectangle while dragging")
+        s.key(key)
+        window = s.wait_window(title, exclude=[s.main])
+        s.settled(s.geometry(window))
+        s.xdotool("mouseup", 3)
+        # Escape closes the colour dialog; Return answers the question No.
+        s.key("Escape" if key == "c" else "Return")
+        s.wait_window_gone(window)
+        s.check_alive()
+        # The bare pointer no longer moves the rectangle.
+        s.move_to(*elsewhere)
+        check(find_zoom_box(s, plot) == box, "the rectangle follows the pointer after %s" % key)
+        # Button 1 is no longer refused: an orbit starts.
+        start_orbit(s)
+        s.key("Escape")
+        s.key("alt+c")
+        wait_for(lambda: blue_count(s) == 0, 5, "the plot to be cleared")
+
+
+def axes_whole(s):
+    """Orbit pels that covered the left frame line and the theta ticks leave
+    no trace on them once the orbit is stopped."""
+    client = s.plot.client()
+    fresh = s.last_shot.crop(*client)
+    axes = fresh.dark_mask()
+    # Around the island of (0, pi) the orbit crosses J = 0 again and again.
+    s.click(*s.plot.point(0.3 / TWO_PI, 0.5))
+    wait_for(lambda: blue_count(s) > 100, 5, "the orbit to appear")
+    time.sleep(0.5)
+    s.key("Escape")
+    after = s.settled(client).crop(*client)
+    damaged = sum(1 for i, dark in enumerate(axes) if dark and after.data[3 * i:3 * i + 3] != fresh.data[3 * i:3 * i + 3])
+    check(damaged == 0, "%d pels of the axes differ after the orbit stopped" % damaged)
+
+
 CASES = {
     "default_view": default_view,
     "orbit": orbit,
@@ -308,6 +362,8 @@ CASES = {
     "help": help_window,
     "exit_yes": exit_yes,
     "close_no": close_no,
+    "drag_dialog": drag_dialog,
+    "axes_whole": axes_whole,
 }
 
 
