@@ -15,15 +15,6 @@ protected:
         ASSERT_TRUE(viewer.dragActive);
     }
 
-    POINTL pageOf(POINTL device) {
-        HPS ps = WinGetPS(client);
-        const SIZEL pageSize{0, 0};
-        GpiSetPS(ps, &pageSize, PU_HIMETRIC);
-        GpiConvert(ps, CVTC_DEVICE, CVTC_PAGE, 1, &device);
-        WinReleasePS(ps);
-        return device;
-    }
-
     // After the drag has ended, the viewer works as after any release.
     void expectUsableAfterDrag(const char* name, POINTL corner) {
         EXPECT_FALSE(viewer.dragActive) << name;

@@ -74,17 +74,24 @@ protected:
         return (SHORT1FROMMR(attr) & MIA_DISABLED) != 0;
     }
 
-    // The device pel on which a point of the plane is drawn.
-    POINTL pelOf(double j, double theta) {
-        const PagePoint page = worldToPage(viewer.plotFrame, j, theta);
-        POINTL p{page.x, page.y};
+    // A point converted between the client's page units and device pels.
+    POINTL convert(POINTL p, LONG from, LONG to) {
         HPS ps = WinGetPS(client);
         const SIZEL pageSize{0, 0};
         GpiSetPS(ps, &pageSize, PU_HIMETRIC);
-        GpiConvert(ps, CVTC_PAGE, CVTC_DEVICE, 1, &p);
+        GpiConvert(ps, from, to, 1, &p);
         WinReleasePS(ps);
         return p;
     }
+
+    // The device pel on which a point of the plane is drawn.
+    POINTL pelOf(double j, double theta) {
+        const PagePoint page = worldToPage(viewer.plotFrame, j, theta);
+        return convert(POINTL{page.x, page.y}, CVTC_PAGE, CVTC_DEVICE);
+    }
+
+    // The page position of a device pel.
+    POINTL pageOf(POINTL device) { return convert(device, CVTC_DEVICE, CVTC_PAGE); }
 
     void click(POINTL pel) { TestMouse(client, TEST_CLICK, 1, pel.x, pel.y); }
 
