@@ -3,17 +3,37 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/pmgpi.h"
 
-void formatTickLabel(double value, double minorStep, char (&text)[LABEL_CAPACITY]) {
+void formatTickLabel(double value, double minorStep, char (&text)[LABEL_CAPACITY], int digits) {
     // The exact zero test covers a row whose step is so small that the
     // tolerance itself is zero; a negative zero must still read "0".
     if (value == 0.0 || std::fabs(value) < minorStep * 0.000001) {
         std::snprintf(text, LABEL_CAPACITY, "0");
         return;
     }
-    formatLabel(value, false, text);
+    formatLabel(value, false, text, digits);
+}
+
+int tickLabelDigits(double min, double max, double firstTick, double majorStep) {
+    std::vector<std::pair<double, double>> labelled;  // value and minor step
+    walkTickRow(min, max, firstTick, majorStep, [&](const TickMark& t) {
+        if (t.label) labelled.emplace_back(t.value, majorStep / 10.0);
+    });
+    for (int digits = DEFAULT_LABEL_DIGITS; digits < MAX_LABEL_DIGITS; ++digits) {
+        bool distinct = true;
+        char previous[LABEL_CAPACITY] = "", text[LABEL_CAPACITY];
+        for (size_t i = 0; i < labelled.size() && distinct; ++i) {
+            formatTickLabel(labelled[i].first, labelled[i].second, text, digits);
+            distinct = i == 0 || std::strcmp(previous, text) != 0;
+            std::memcpy(previous, text, sizeof text);
+        }
+        if (distinct) return digits;
+    }
+    return MAX_LABEL_DIGITS;
 }
 
 void drawTextAt(HPS hps, const char* text, int32_t x, int32_t y) {
@@ -61,23 +81,29 @@ void drawFrameBox(HPS hps, const PlotFrame& f, bool labels) {
 
     // Theta labels end one average character width left of the frame, their
     // baseline half a lower-case ascent below the tick.
-    walkTickRow(f.thetaMin, f.thetaMax, f.thetaFirstTick, f.thetaTickStep, [&](const TickMark& t) {
-        const int32_t y = worldToPage(f, f.jMin, t.value).y;
-        drawHorizontalTick(hps, f.leftMargin, y, lengthOf(t.tickClass));
-        if (!labels || !t.label) return;
-        const int32_t w = textWidth(hps, t.label);
-        drawTextAt(hps, t.label, f.leftMargin - w - f.averageCharWidth, y - f.lowerCaseAscent / 2);
-    });
+    walkTickRow(
+        f.thetaMin, f.thetaMax, f.thetaFirstTick, f.thetaTickStep,
+        [&](const TickMark& t) {
+            const int32_t y = worldToPage(f, f.jMin, t.value).y;
+            drawHorizontalTick(hps, f.leftMargin, y, lengthOf(t.tickClass));
+            if (!labels || !t.label) return;
+            const int32_t w = textWidth(hps, t.label);
+            drawTextAt(hps, t.label, f.leftMargin - w - f.averageCharWidth, y - f.lowerCaseAscent / 2);
+        },
+        f.thetaLabelDigits);
 
     // J labels are centred under their ticks, their baseline a quarter of the
     // bottom margin above the window's bottom edge.
-    walkTickRow(f.jMin, f.jMax, f.jFirstTick, f.jTickStep, [&](const TickMark& t) {
-        const int32_t x = worldToPage(f, t.value, f.thetaMin).x;
-        drawVerticalTick(hps, x, f.bottomMargin, lengthOf(t.tickClass));
-        if (!labels || !t.label) return;
-        const int32_t w = textWidth(hps, t.label);
-        drawTextAt(hps, t.label, x - w / 2, f.bottomMargin / 4);
-    });
+    walkTickRow(
+        f.jMin, f.jMax, f.jFirstTick, f.jTickStep,
+        [&](const TickMark& t) {
+            const int32_t x = worldToPage(f, t.value, f.thetaMin).x;
+            drawVerticalTick(hps, x, f.bottomMargin, lengthOf(t.tickClass));
+            if (!labels || !t.label) return;
+            const int32_t w = textWidth(hps, t.label);
+            drawTextAt(hps, t.label, x - w / 2, f.bottomMargin / 4);
+        },
+        f.jLabelDigits);
 
     if (labels) GpiDeleteSetId(hps, LABEL_FONT_ID);
     GpiRestorePS(hps, saved);

@@ -35,14 +35,16 @@ struct TickMark {
 
 // The text of the label at value on a row with minor step s: "0" near zero,
 // so that rounding residue and negative zero never show.
-void formatTickLabel(double value, double minorStep, char (&text)[LABEL_CAPACITY]);
+void formatTickLabel(double value, double minorStep, char (&text)[LABEL_CAPACITY],
+                     int digits = DEFAULT_LABEL_DIGITS);
 
 // Walks one row of ticks: every minor step (a tenth of majorStep) from the
 // lowest point of that grid through firstTick that is not below min, while
 // the value stays below max. Every tenth tick counted from firstTick is major
 // and labelled, every fifth in between medium.
 template <typename Visit>
-void walkTickRow(double min, double max, double firstTick, double majorStep, Visit visit) {
+void walkTickRow(double min, double max, double firstTick, double majorStep, Visit visit,
+                 int digits = DEFAULT_LABEL_DIGITS) {
     const double s = majorStep / 10.0;
     const int32_t q = truncateToPage(std::floor((firstTick - min) / s));
     char text[LABEL_CAPACITY];
@@ -50,7 +52,7 @@ void walkTickRow(double min, double max, double firstTick, double majorStep, Vis
     for (int64_t i = 0; v < max; ++i) {
         const int64_t k = i - q;
         if (k % 10 == 0) {
-            formatTickLabel(v, s, text);
+            formatTickLabel(v, s, text, digits);
             visit(TickMark{v, TickClass::Major, text});
         } else {
             visit(TickMark{v, k % 5 == 0 ? TickClass::Medium : TickClass::Minor, nullptr});
@@ -64,3 +66,7 @@ void walkTickRow(double min, double max, double firstTick, double majorStep, Vis
         v = next;
     }
 }
+
+// The significant digits for the labels of a row: the six of "%lg" when they
+// tell every two neighbouring labels apart, otherwise the fewest that do.
+int tickLabelDigits(double min, double max, double firstTick, double majorStep);

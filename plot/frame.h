@@ -31,6 +31,10 @@ struct PlotFrame {
     uint16_t labelFontSize = 0;
     int32_t lowerCaseAscent = 0;
     int32_t averageCharWidth = 0;
+    // Significant digits of each row's labels: six, as "%lg" writes them,
+    // unless six would show two neighbouring labels alike.
+    int32_t jLabelDigits = 6;
+    int32_t thetaLabelDigits = 6;
 };
 
 struct PagePoint {

@@ -7,6 +7,7 @@
 
 #include "platform/doscalls.h"
 #include "platform/pmgpi.h"
+#include "plot/axes.h"
 
 namespace {
 
@@ -16,10 +17,10 @@ namespace {
 // step does move the value, each addition moves it by at least half the
 // step, so a walk covers at most about twice the nominal twenty labels.
 template <typename Visit>
-void forEachLabel(double first, double step, double max, bool trailingBlank, Visit visit) {
+void forEachLabel(double first, double step, double max, int digits, bool trailingBlank, Visit visit) {
     char text[LABEL_CAPACITY];
     for (double v = first; v < max;) {
-        formatLabel(v, trailingBlank, text);
+        formatLabel(v, trailingBlank, text, digits);
         visit(text);
         const double next = v + step;
         if (!(next > v)) break;
@@ -29,9 +30,9 @@ void forEachLabel(double first, double step, double max, bool trailingBlank, Vis
 
 // The widest (or tallest) label, compared as unsigned 32-bit values.
 template <typename Measure>
-uint32_t largestLabel(HPS hps, const AxisTicks& ticks, double max, bool trailingBlank, Measure measure) {
+uint32_t largestLabel(HPS hps, const AxisTicks& ticks, double max, int digits, bool trailingBlank, Measure measure) {
     uint32_t largest = 0;
-    forEachLabel(ticks.first, ticks.step, max, trailingBlank,
+    forEachLabel(ticks.first, ticks.step, max, digits, trailingBlank,
                  [&](const char* text) { largest = std::max(largest, static_cast<uint32_t>(measure(hps, text))); });
     return largest;
 }
@@ -75,8 +76,12 @@ uint16_t shrunkLabelSize(uint16_t size, int32_t clientWidth, int32_t clientHeigh
     return static_cast<uint16_t>(b < a ? b : a);
 }
 
-void formatLabel(double value, bool trailingBlank, char (&text)[LABEL_CAPACITY]) {
-    std::snprintf(text, LABEL_CAPACITY, trailingBlank ? "%lg " : "%lg", value);
+void formatLabel(double value, bool trailingBlank, char (&text)[LABEL_CAPACITY], int digits) {
+    if (digits == DEFAULT_LABEL_DIGITS) {
+        std::snprintf(text, LABEL_CAPACITY, trailingBlank ? "%lg " : "%lg", value);
+        return;
+    }
+    std::snprintf(text, LABEL_CAPACITY, trailingBlank ? "%.*lg " : "%.*lg", digits, value);
 }
 
 void layoutPlot(HPS hps, int32_t clientWidth, int32_t clientHeight, double jMin, double jMax, double thetaMin,
@@ -97,13 +102,15 @@ void layoutPlot(HPS hps, int32_t clientWidth, int32_t clientHeight, double jMin,
     frame.thetaTickStep = thetaTicks.step;
     frame.jFirstTick = jTicks.first;
     frame.thetaFirstTick = thetaTicks.first;
+    frame.jLabelDigits = tickLabelDigits(jMin, jMax, jTicks.first, jTicks.step);
+    frame.thetaLabelDigits = tickLabelDigits(thetaMin, thetaMax, thetaTicks.first, thetaTicks.step);
 
     uint16_t size = queryCharBoxSize(hps);
     frame.labelFontSize = size;
     createLabelFont(hps, size, LABEL_FONT_ID);
 
     // The row of J labels is estimated with a blank after each label.
-    const uint32_t widestJ = largestLabel(hps, jTicks, jMax, true, textWidth);
+    const uint32_t widestJ = largestLabel(hps, jTicks, jMax, frame.jLabelDigits, true, textWidth);
     const uint32_t baselineExtent = static_cast<uint32_t>(fontMetrics(hps).lMaxBaselineExt);
     const uint32_t neededHeight = (static_cast<uint32_t>(thetaTicks.labelCount) + 4u) * baselineExtent;
     const uint32_t neededWidth = (static_cast<uint32_t>(jTicks.labelCount) + 2u) * widestJ;
@@ -114,8 +121,8 @@ void layoutPlot(HPS hps, int32_t clientWidth, int32_t clientHeight, double jMin,
         setCharBoxSize(hps, size);
     }
 
-    const uint32_t tallestJ = largestLabel(hps, jTicks, jMax, false, textHeight);
-    const uint32_t widestTheta = largestLabel(hps, thetaTicks, thetaMax, false, textWidth);
+    const uint32_t tallestJ = largestLabel(hps, jTicks, jMax, frame.jLabelDigits, false, textHeight);
+    const uint32_t widestTheta = largestLabel(hps, thetaTicks, thetaMax, frame.thetaLabelDigits, false, textWidth);
     const FONTMETRICS metrics = fontMetrics(hps);
     frame.lowerCaseAscent = metrics.lLowerCaseAscent;
     frame.averageCharWidth = metrics.lAveCharWidth;

@@ -36,9 +36,13 @@ bool labelsOverflow(int32_t clientWidth, int32_t clientHeight, uint32_t neededWi
 uint16_t shrunkLabelSize(uint16_t size, int32_t clientWidth, int32_t clientHeight, uint32_t neededWidth,
                          uint32_t neededHeight);
 
-// A tick label: "%lg" of the value, with a blank after it when asked.
+// A tick label: "%lg" of the value, with a blank after it when asked; with
+// more significant digits than the six of "%lg" when a row needs them. With
+// seventeen any two doubles read differently.
 inline constexpr size_t LABEL_CAPACITY = 32;
-void formatLabel(double value, bool trailingBlank, char (&text)[LABEL_CAPACITY]);
+inline constexpr int DEFAULT_LABEL_DIGITS = 6;
+inline constexpr int MAX_LABEL_DIGITS = 17;
+void formatLabel(double value, bool trailingBlank, char (&text)[LABEL_CAPACITY], int digits = DEFAULT_LABEL_DIGITS);
 
 // The width of the current character box, in whole page units.
 uint16_t queryCharBoxSize(HPS hps);

@@ -3,6 +3,7 @@
 #include "platform/pmgpi.h"
 #include "plot/axes.h"
 #include "plot/repaint.h"
+#include "plot/resolution.h"
 #include "resources/ids.h"
 #include "ui/viewer.h"
 
@@ -159,13 +160,19 @@ void zoomIn(HWND client) {
     const ViewRanges zoomed{clampToFullRange(lesserOf(c1.j, c2.j)), clampToFullRange(lesserOf(c1.theta, c2.theta)),
                             clampToFullRange(greaterOf(c1.j, c2.j)), clampToFullRange(greaterOf(c1.theta, c2.theta))};
     // A rectangle that lies wholly beyond the full range on one axis clamps to
-    // an empty range there; it is refused like a rectangle of zero size.
-    if (c2.j == c1.j || c1.theta == c2.theta || zoomed.jMin == zoomed.jMax || zoomed.thetaMin == zoomed.thetaMax) {
+    // an empty range there; it is refused like a rectangle of zero size. One
+    // narrower than doubles can resolve on the window's pels is refused too.
+    const char* refusal = nullptr;
+    if (c2.j == c1.j || c1.theta == c2.theta || zoomed.jMin == zoomed.jMax || zoomed.thetaMin == zoomed.thetaMax)
+        refusal = "Error: Upper and lower bounds of the range must differ.";
+    else if (!rangeResolvable(zoomed.jMin, zoomed.jMax, viewer.clientSize.cx) ||
+             !rangeResolvable(zoomed.thetaMin, zoomed.thetaMax, viewer.clientSize.cy))
+        refusal = RANGE_TOO_NARROW_TEXT;
+    if (refusal) {
         HPS ps = clientPageSpace(client);
         setPlotClip(ps, viewer.plotFrame);
         drawCurrentZoomBox(ps);
-        WinMessageBox(HWND_DESKTOP, client, "Error: Upper and lower bounds of the range must differ.", MAIN_TITLE, 0,
-                      MB_OK | MB_ERROR | MB_MOVEABLE);
+        WinMessageBox(HWND_DESKTOP, client, refusal, MAIN_TITLE, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
         resetPlotClip(ps);
         WinReleasePS(ps);
         return;
