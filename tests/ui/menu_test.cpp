@@ -2,6 +2,7 @@
 // a person reaches in the real menu bar by arrows and by mnemonics, and which
 // items are enabled in each state of the viewer.
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 

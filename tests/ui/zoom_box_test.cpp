@@ -1,5 +1,7 @@
 // The zoom rectangle on the window: a drag leaves only its last rectangle,
 // and a repaint draws the rectangle over the axes.
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "plot/axes.h"
