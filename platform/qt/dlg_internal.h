@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,9 +54,11 @@ public:
 // Reports a key event of a control's widget as WM_CHAR to the control's
 // procedure; F1 becomes a help request instead.
 void reportControlKey(HWND control, QKeyEvent* event);
-// The WM_CHAR parameters of a key event. With Ctrl or Alt held a key types no
-// character (KC_CHAR is not set), so that commands such as Ctrl+V pass
-// character filters.
+// The WM_CHAR parameters of a key event. KC_CHAR is set whenever the key
+// would type its character into an entry field, Alt or AltGr held or not;
+// only Ctrl without Alt makes it a command (KC_CHAR not set), so that commands
+// such as Ctrl+V pass character filters. Characters beyond Latin-1 are
+// reported with their own code, above 0xFF.
 void keyMessageParams(const QKeyEvent* event, bool pressed, MPARAM* mp1, MPARAM* mp2);
 
 // Sends WM_SETFOCUS to a control as its widget gains or loses the focus.
@@ -78,9 +81,12 @@ protected:
     bool event(QEvent* event) override {
         const QEvent::Type type = event->type();
         if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && hwnd()) {
-            reportControlKey(hwnd_, static_cast<QKeyEvent*>(event));
+            if (keepsPairing(static_cast<QKeyEvent*>(event))) reportControlKey(hwnd_, static_cast<QKeyEvent*>(event));
             return true;
         }
+        // A key pressed before the focus left belongs to whatever took the
+        // focus; its release must not reach this control.
+        if (type == QEvent::FocusOut) keysDown_.clear();
         const bool handled = Base::event(event);
         if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && hwnd())
             reportControlFocus(hwnd_, type == QEvent::FocusIn);
@@ -88,7 +94,24 @@ protected:
     }
 
 private:
+    // Notes a press; true unless the event is the release of a key whose
+    // press this control did not receive (a key held while a message box
+    // closed, for instance), which no control procedure should see.
+    bool keepsPairing(const QKeyEvent* event) {
+        const int key = event->key();
+        const auto down = std::find(keysDown_.begin(), keysDown_.end(), key);
+        if (event->type() == QEvent::KeyPress) {
+            if (down == keysDown_.end()) keysDown_.push_back(key);
+            return true;
+        }
+        if (down == keysDown_.end()) return false;
+        if (!event->isAutoRepeat()) keysDown_.erase(down);
+        return true;
+    }
+
     HWND hwnd_;
+    // Keys whose press this control received and whose release is due.
+    std::vector<int> keysDown_;
 };
 
 // Dialog units in logical pixels, from the dialog font.
@@ -139,6 +162,9 @@ void requestDialogHelp(HWND dialog, HWND from, bool button, USHORT source);
 QPoint sliderArmCenter(HWND slider);
 QPoint sliderPositionPoint(HWND slider, LONG position);
 QPoint sliderArrowCenter(HWND slider, int direction);
+// The pel of a tick mark nearest the shaft, in device pels from the widget's
+// top-left corner.
+QPoint sliderTickBase(HWND slider, LONG tick);
 
 // Hooks of the testing interface. A test hook may answer a message box without
 // showing it; every box, answered so or shown, is reported afterwards.

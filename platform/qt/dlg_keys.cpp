@@ -2,13 +2,32 @@
 // control's widget sees the key.
 #include "platform/qt/dlg_internal.h"
 
+namespace {
+
+// The character a key types in a control. Text beyond Latin-1 (the euro
+// sign, Cyrillic, Greek) keeps its own code, above 0xFF, so that a character
+// filter sees that it is none of the characters it lets through.
+USHORT typedCharacter(const QKeyEvent* event) {
+    const QString text = event->text();
+    if (!text.isEmpty() && text[0].unicode() > 0xFF) return text[0].unicode();
+    return characterOfKey(event);
+}
+
+// Ctrl on its own makes a key a command (Ctrl+V pastes); with Alt too it is
+// AltGr on some systems, and Alt alone still types in an entry field, so both
+// of those type their character.
+bool typesCharacter(Qt::KeyboardModifiers modifiers) {
+    return !(modifiers & Qt::ControlModifier) || (modifiers & Qt::AltModifier);
+}
+
+}  // namespace
+
 void keyMessageParams(const QKeyEvent* event, bool pressed, MPARAM* mp1, MPARAM* mp2) {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const USHORT vk = virtualKeyOfQtKey(event->key());
-    const USHORT ch = characterOfKey(event);
-    const bool command = modifiers & (Qt::ControlModifier | Qt::AltModifier);
+    const USHORT ch = typedCharacter(event);
     USHORT fs = KC_SCANCODE;
-    if (ch && !command) fs |= KC_CHAR;
+    if (ch && typesCharacter(modifiers)) fs |= KC_CHAR;
     if (vk) fs |= KC_VIRTUALKEY;
     if (modifiers & Qt::ShiftModifier) fs |= KC_SHIFT;
     if (modifiers & Qt::ControlModifier) fs |= KC_CTRL;
