@@ -7,7 +7,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,13 +60,18 @@ void reportControlKey(HWND control, QKeyEvent* event);
 // reported with their own code, above 0xFF.
 void keyMessageParams(const QKeyEvent* event, bool pressed, MPARAM* mp1, MPARAM* mp2);
 
+// Keeps, for every key, the widget that its last press went to, whichever
+// window of the program that was; installed once, by the first control.
+void watchKeyPresses();
+bool lastPressWentTo(const QWidget* widget, int key);
+
 // Sends WM_SETFOCUS to a control as its widget gains or loses the focus.
 void reportControlFocus(HWND control, bool gained);
 
 template <class Base>
 class ControlWidgetOf : public Base, public ControlWidget {
 public:
-    ControlWidgetOf(HWND hwnd, QWidget* parent) : Base(parent), hwnd_(hwnd) {}
+    ControlWidgetOf(HWND hwnd, QWidget* parent) : Base(parent), hwnd_(hwnd) { watchKeyPresses(); }
 
     bool deliverKey(QKeyEvent* event) override {
         event->accept();
@@ -81,12 +85,12 @@ protected:
     bool event(QEvent* event) override {
         const QEvent::Type type = event->type();
         if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && hwnd()) {
-            if (keepsPairing(static_cast<QKeyEvent*>(event))) reportControlKey(hwnd_, static_cast<QKeyEvent*>(event));
+            auto* key = static_cast<QKeyEvent*>(event);
+            // The release of a key whose press went elsewhere (to a message
+            // box that closed at the press, say) is not this control's.
+            if (type == QEvent::KeyPress || lastPressWentTo(this, key->key())) reportControlKey(hwnd_, key);
             return true;
         }
-        // A key pressed before the focus left belongs to whatever took the
-        // focus; its release must not reach this control.
-        if (type == QEvent::FocusOut) keysDown_.clear();
         const bool handled = Base::event(event);
         if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && hwnd())
             reportControlFocus(hwnd_, type == QEvent::FocusIn);
@@ -94,24 +98,7 @@ protected:
     }
 
 private:
-    // Notes a press; true unless the event is the release of a key whose
-    // press this control did not receive (a key held while a message box
-    // closed, for instance), which no control procedure should see.
-    bool keepsPairing(const QKeyEvent* event) {
-        const int key = event->key();
-        const auto down = std::find(keysDown_.begin(), keysDown_.end(), key);
-        if (event->type() == QEvent::KeyPress) {
-            if (down == keysDown_.end()) keysDown_.push_back(key);
-            return true;
-        }
-        if (down == keysDown_.end()) return false;
-        if (!event->isAutoRepeat()) keysDown_.erase(down);
-        return true;
-    }
-
     HWND hwnd_;
-    // Keys whose press this control received and whose release is due.
-    std::vector<int> keysDown_;
 };
 
 // Dialog units in logical pixels, from the dialog font.

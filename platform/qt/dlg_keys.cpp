@@ -1,8 +1,34 @@
 // Key reports of controls: WM_CHAR to the control's procedure before the
 // control's widget sees the key.
+#include <QApplication>
+#include <QPointer>
+
 #include "platform/qt/dlg_internal.h"
 
 namespace {
+
+// Sees every key press of the program before its receiver does. Propagation
+// to a parent counts as going to the parent.
+class KeyPressWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool wentTo(const QWidget* widget, int key) const {
+        const auto found = lastReceiver_.find(key);
+        return found != lastReceiver_.end() && found->second == widget;
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType())
+            lastReceiver_[static_cast<QKeyEvent*>(event)->key()] = receiver;
+        return false;
+    }
+
+private:
+    std::map<int, QPointer<QObject>> lastReceiver_;
+};
+
+QPointer<KeyPressWatch> keyPressWatch;
 
 // The character a key types in a control. Text beyond Latin-1 (the euro
 // sign, Cyrillic, Greek) keeps its own code, above 0xFF, so that a character
@@ -21,6 +47,14 @@ bool typesCharacter(Qt::KeyboardModifiers modifiers) {
 }
 
 }  // namespace
+
+void watchKeyPresses() {
+    if (keyPressWatch || !qApp) return;
+    keyPressWatch = new KeyPressWatch(qApp);
+    qApp->installEventFilter(keyPressWatch);
+}
+
+bool lastPressWentTo(const QWidget* widget, int key) { return keyPressWatch && keyPressWatch->wentTo(widget, key); }
 
 void keyMessageParams(const QKeyEvent* event, bool pressed, MPARAM* mp1, MPARAM* mp2) {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
