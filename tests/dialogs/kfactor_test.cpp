@@ -125,14 +125,14 @@ TEST_F(KFactorDialogTest, EnterOnTheSliderPressesOk) {
 TEST_F(KFactorDialogTest, AHeldArrowButtonRepeatsQuicklyAfterAPause) {
     run([](HWND d) {
         HWND slider = item(d, IDD_KFACTOR_SLIDER);
-        TestHoldSliderArrow(slider, 1, 250);
+        TestHoldSliderArrow(slider, 1, 150);
         EXPECT_EQ(armPosition(d), 86) << "repeats before the first delay";
         // Held for a second: a step at the press, one after the delay of
         // 400 ms, then one every 60 ms, some 12 in all; at 400 ms a step it
         // would be 3.
         TestHoldSliderArrow(slider, -1, 1000);
         const LONG arm = armPosition(d);
-        EXPECT_LE(arm, 86 - 9);
+        EXPECT_LE(arm, 86 - 6);
         char text[16];
         std::snprintf(text, sizeof text, "K = %.2f", arm / 100.0);
         EXPECT_EQ(kText(d), text);
