@@ -14,6 +14,10 @@ struct KFactorDialogState {
     double working = 0.0;
     // The arm's position: the only source of the K written at OK.
     USHORT position = 0;
+    // Placing the arm at initialisation reports a change like any move; the
+    // text must keep the received K and the position the one computed from
+    // it (which may lie beyond the slider's end), so that report is ignored.
+    bool initializing = false;
 };
 KFactorDialogState state;
 
@@ -42,8 +46,10 @@ void initialize(HWND dialog, std::atomic<double>* caller) {
     for (USHORT i = 0; i < 4; ++i)
         WinSendDlgItemMsg(dialog, IDD_KFACTOR_SLIDER, SLM_SETSCALETEXT, MPFROMSHORT(i * 100),
                           MPFROMP(const_cast<char*>(scaleTexts[i])));
+    state.initializing = true;
     WinSendDlgItemMsg(dialog, IDD_KFACTOR_SLIDER, SLM_SETSLIDERINFO,
                       MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMSHORT(state.position));
+    state.initializing = false;
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDD_KFACTOR_SLIDER));
 }
 
@@ -70,7 +76,7 @@ MRESULT KFactorDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
         // The text follows the arm only once it comes to rest, not while it
         // is dragged.
         if (SHORT1FROMMP(mp1) == IDD_KFACTOR_SLIDER && SHORT2FROMMP(mp1) == SLN_CHANGE) {
-            armMoved(dialog);
+            if (!state.initializing) armMoved(dialog);
             return MRFROMLONG(TRUE);
         }
         return MRFROMLONG(FALSE);

@@ -107,7 +107,9 @@ MRESULT RangeFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 break;
             }
         } else if ((flags & KC_CHAR) && !(flags & KC_KEYUP)) {
-            const unsigned char c = static_cast<unsigned char>(SHORT1FROMMP(mp2) & 0xFF);
+            // The whole code counts: a character above 0xFF (Cyrillic, the
+            // euro sign) may have a digit in its low byte.
+            const USHORT c = SHORT1FROMMP(mp2);
             const bool numeric = (c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == '.' || c == '+' || c == '-';
             if (!numeric) return MRFROMLONG(FALSE);
         }

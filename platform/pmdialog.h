@@ -16,8 +16,10 @@
 ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dlgProc, HMODULE module, ULONG dialogId, PVOID createParams);
 BOOL WinDismissDlg(HWND dialog, ULONG result);
 // Default dialog processing: a command ends the dialog with the command's id,
-// Esc sends DID_CANCEL, Enter presses the focused or the default push button,
-// Tab and the arrow keys move the focus, WM_CLOSE cancels.
+// Esc sends DID_CANCEL, Enter presses the focused push button or, wherever
+// else the focus is, the default one (BS_DEFAULT, or failing that the first
+// push button that is not a help button), Tab and the arrow keys move the
+// focus, WM_CLOSE cancels.
 MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 MRESULT WinSendDlgItemMsg(HWND dialog, ULONG id, ULONG msg, MPARAM mp1, MPARAM mp2);

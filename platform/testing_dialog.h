@@ -30,6 +30,10 @@ size_t TestUnusedMessageBoxAnswers();
 // The next message box shown for real gets this key (press and release)
 // once it is open.
 void TestPressKeyInNextRealMessageBox(int qtKey);
+// The next message box shown for real gets the press of this key once it is
+// open; the release goes to the box's owner once the box is gone, as when a
+// person holds the key a moment.
+void TestHoldKeyInNextRealMessageBox(int qtKey);
 
 // Runs the script once, right after WM_INITDLG of the next dialog with this
 // id, inside its modal loop. The script ends the dialog (a button, a key,
@@ -39,9 +43,10 @@ void TestPressKeyInNextRealMessageBox(int qtKey);
 void TestOnDialog(ULONG dialogId, std::function<void(HWND dialog)> script);
 void TestClearDialogScripts();
 
-// Real input for a control; keys first give it the focus.
+// Real input for a control; keys first give it the focus. A key types its
+// own character unless text says what it types.
 void TestTypeText(HWND control, const char* text);
-void TestPressKey(HWND control, int qtKey, int qtModifiers = 0);
+void TestPressKey(HWND control, int qtKey, int qtModifiers = 0, const char* text = nullptr);
 // Puts the text on the clipboard and presses Ctrl+V in the field.
 void TestPasteText(HWND entryField, const char* text);
 // A mouse click in the middle of a button.
@@ -51,6 +56,13 @@ void TestClickControl(HWND control);
 void TestMoveSliderArm(HWND slider, LONG position);
 // Clicks the slider's arrow button: direction < 0 the one that points left.
 void TestClickSliderArrow(HWND slider, int direction);
+// Presses the arrow button, holds it for holdMs while events are processed,
+// and releases it.
+void TestHoldSliderArrow(HWND slider, int direction, int holdMs);
+// Where the tick mark of a slider position meets the arm's track: the pel of
+// the mark nearest the shaft, device pels from the control's bottom-left
+// corner. The mark runs from there away from the shaft.
+POINTL TestQuerySliderTickBase(HWND slider, LONG position);
 
 // What a control shows: the text of a field, button or static text.
 std::string TestQueryControlText(HWND control);

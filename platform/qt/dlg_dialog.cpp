@@ -85,9 +85,16 @@ void giveFocus(HWND control, Qt::FocusReason reason) {
     control->widget->setFocus(reason);
 }
 
+bool isEnabledPushButton(HWND control) { return isPushButton(control) && control->widget && control->widget->isEnabled(); }
+
+// The button that Enter presses when the focus is not on a push button: the
+// one with BS_DEFAULT, or else the first one in template order that is not a
+// help button, which is how a dialog's buttons begin with OK.
 HWND defaultButton(HWND dialog) {
     for (HWND child : dialog->children)
-        if (isPushButton(child) && (child->style & BS_DEFAULT) && child->widget && child->widget->isEnabled()) return child;
+        if (isEnabledPushButton(child) && (child->style & BS_DEFAULT)) return child;
+    for (HWND child : dialog->children)
+        if (isEnabledPushButton(child) && !(child->style & BS_HELP)) return child;
     return NULLHANDLE;
 }
 

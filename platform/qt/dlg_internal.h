@@ -53,10 +53,17 @@ public:
 // Reports a key event of a control's widget as WM_CHAR to the control's
 // procedure; F1 becomes a help request instead.
 void reportControlKey(HWND control, QKeyEvent* event);
-// The WM_CHAR parameters of a key event. With Ctrl or Alt held a key types no
-// character (KC_CHAR is not set), so that commands such as Ctrl+V pass
-// character filters.
+// The WM_CHAR parameters of a key event. KC_CHAR is set whenever the key
+// would type its character into an entry field, Alt or AltGr held or not;
+// only Ctrl without Alt makes it a command (KC_CHAR not set), so that commands
+// such as Ctrl+V pass character filters. Characters beyond Latin-1 are
+// reported with their own code, above 0xFF.
 void keyMessageParams(const QKeyEvent* event, bool pressed, MPARAM* mp1, MPARAM* mp2);
+
+// Keeps, for every key, the widget that its last press went to, whichever
+// window of the program that was; installed once, by the first control.
+void watchKeyPresses();
+bool lastPressWentTo(const QWidget* widget, int key);
 
 // Sends WM_SETFOCUS to a control as its widget gains or loses the focus.
 void reportControlFocus(HWND control, bool gained);
@@ -64,7 +71,7 @@ void reportControlFocus(HWND control, bool gained);
 template <class Base>
 class ControlWidgetOf : public Base, public ControlWidget {
 public:
-    ControlWidgetOf(HWND hwnd, QWidget* parent) : Base(parent), hwnd_(hwnd) {}
+    ControlWidgetOf(HWND hwnd, QWidget* parent) : Base(parent), hwnd_(hwnd) { watchKeyPresses(); }
 
     bool deliverKey(QKeyEvent* event) override {
         event->accept();
@@ -78,7 +85,10 @@ protected:
     bool event(QEvent* event) override {
         const QEvent::Type type = event->type();
         if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && hwnd()) {
-            reportControlKey(hwnd_, static_cast<QKeyEvent*>(event));
+            auto* key = static_cast<QKeyEvent*>(event);
+            // The release of a key whose press went elsewhere (to a message
+            // box that closed at the press, say) is not this control's.
+            if (type == QEvent::KeyPress || lastPressWentTo(this, key->key())) reportControlKey(hwnd_, key);
             return true;
         }
         const bool handled = Base::event(event);
@@ -139,6 +149,9 @@ void requestDialogHelp(HWND dialog, HWND from, bool button, USHORT source);
 QPoint sliderArmCenter(HWND slider);
 QPoint sliderPositionPoint(HWND slider, LONG position);
 QPoint sliderArrowCenter(HWND slider, int direction);
+// The pel of a tick mark nearest the shaft, in device pels from the widget's
+// top-left corner.
+QPoint sliderTickBase(HWND slider, LONG tick);
 
 // Hooks of the testing interface. A test hook may answer a message box without
 // showing it; every box, answered so or shown, is reported afterwards.

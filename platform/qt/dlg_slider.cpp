@@ -14,6 +14,11 @@
 
 namespace {
 
+// A held arrow button steps once at the press, once more after the delay,
+// and then at the rate of the keyboard's auto-repeat.
+constexpr int REPEAT_DELAY_MS = 400;
+constexpr int REPEAT_INTERVAL_MS = 60;
+
 class SliderWidget : public ControlWidgetOf<QWidget> {
 public:
     SliderWidget(HWND hwnd, QWidget* parent, ULONG style, int increments)
@@ -21,8 +26,11 @@ public:
           tickSizes_(static_cast<size_t>(increments_), 0) {
         setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);
-        repeat_.setInterval(60);
+        // After the first delay a held arrow button repeats at the usual
+        // auto-repeat rate; start() with the delay changes the interval, so
+        // the rate is set again at each step.
         QObject::connect(&repeat_, &QTimer::timeout, this, [this] {
+            repeat_.setInterval(REPEAT_INTERVAL_MS);
             if (pressedArrow_) stepArm(pressedArrow_);
         });
     }
@@ -81,6 +89,8 @@ public:
     }
 
     QPoint pointOf(int position) const { return QPoint(static_cast<int>(std::lround(xOf(position))), shaftCenter()); }
+    // The pel of a tick mark nearest the shaft, in device pels from the top.
+    QPoint tickBase(int tick) const { return tickRect(tick, 1).topLeft(); }
     QPoint arrowCenter(int direction) const { return arrowRect(direction).center(); }
 
 protected:
@@ -93,7 +103,7 @@ protected:
             if (hasArrows() && arrowRect(direction).contains(at.toPoint())) {
                 pressedArrow_ = direction;
                 stepArm(direction);
-                repeat_.start(400);
+                repeat_.start(REPEAT_DELAY_MS);
                 update();
                 return;
             }
@@ -168,6 +178,17 @@ private:
         const int x = static_cast<int>(std::lround(xOf(position) - armWidth() / 2.0));
         return QRect(x, shaftCenter() - armHeight() / 2, armWidth(), armHeight());
     }
+    // A tick mark of size pels in device pels: one pel wide, starting next to
+    // the arm on the side of the scale.
+    QRect tickRect(int tick, int size) const {
+        const double ratio = devicePixelRatioF();
+        const int armTop = shaftCenter() - armHeight() / 2;
+        const int armBottom = armTop + armHeight();
+        const int x = static_cast<int>(std::lround(xOf(tick) * ratio));
+        const int top = scaleAbove() ? static_cast<int>(std::lround(armTop * ratio)) - size
+                                     : static_cast<int>(std::lround((armBottom + 1) * ratio));
+        return QRect(x, top, 1, size);
+    }
     // direction < 0 is the button that points left.
     QRect arrowRect(int direction) const {
         const int left = (style_ & SLS_BUTTONSLEFT) ? 0 : width() - 2 * arrowSize();
@@ -219,22 +240,22 @@ void SliderWidget::paintEvent(QPaintEvent*) {
         painter.fillRect(ribbon, colors.color(QPalette::Highlight));
     }
 
-    // Ticks grow away from the arm; their sizes are device pels.
+    // Ticks grow away from the arm, drawn in device pels so that a tick of
+    // size n covers exactly n of them.
     const double ratio = devicePixelRatioF();
     const int armTop = centre - armHeight() / 2;
     const int armBottom = armTop + armHeight();
     int longest = 0;
-    painter.setPen(QPen(colors.color(QPalette::WindowText), 0));
+    painter.save();
+    painter.scale(1.0 / ratio, 1.0 / ratio);
     for (int tick = 0; tick < increments_; ++tick) {
         const int size = tickSizes_[static_cast<size_t>(tick)];
         if (size <= 0) continue;
-        const double length = size / ratio;
-        longest = std::max(longest, static_cast<int>(std::ceil(length)));
-        const double x = std::round(xOf(tick)) + 0.5;
-        const double from = scaleAbove() ? armTop - 1 : armBottom + 1;
-        const double to = scaleAbove() ? from - length : from + length;
-        painter.drawLine(QPointF(x, from), QPointF(x, to));
+        longest = std::max(longest, static_cast<int>(std::ceil(size / ratio)));
+        painter.fillRect(tickRect(tick, size), colors.color(QPalette::WindowText));
     }
+    painter.restore();
+    painter.setPen(colors.color(QPalette::WindowText));
     const QFontMetrics metrics = fontMetrics();
     for (const auto& [tick, text] : scaleTexts_) {
         const int textWidth = metrics.horizontalAdvance(text);
@@ -334,6 +355,11 @@ QPoint sliderArmCenter(HWND slider) {
 QPoint sliderPositionPoint(HWND slider, LONG position) {
     SliderWidget* widget = sliderOf(slider);
     return widget ? widget->pointOf(static_cast<int>(position)) : QPoint();
+}
+
+QPoint sliderTickBase(HWND slider, LONG tick) {
+    SliderWidget* widget = sliderOf(slider);
+    return widget ? widget->tickBase(static_cast<int>(tick)) : QPoint();
 }
 
 QPoint sliderArrowCenter(HWND slider, int direction) {

@@ -3,7 +3,9 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -19,13 +21,15 @@ namespace {
 std::deque<ULONG> scriptedAnswers;
 std::vector<TestMessageBox> messageBoxes;
 int realMessageBoxKey = 0;
+// Pressed in the next real box and released after it, where its owner is.
+int heldMessageBoxKey = 0;
 std::vector<std::pair<ULONG, std::function<void(HWND)>>> dialogScripts;
 
 // No person answers a message box in a test either: a box with no scripted
 // answer, unless a test asked to press a key in a real one, gives MBID_ERROR.
 bool answerMessageBox(const MessageBoxCall& call, ULONG* answer) {
     if (scriptedAnswers.empty()) {
-        if (realMessageBoxKey) return false;
+        if (realMessageBoxKey || heldMessageBoxKey) return false;
         std::fprintf(stderr, "testing: message box \"%s\" has no scripted answer\n", call.text.c_str());
         *answer = MBID_ERROR;
         return true;
@@ -50,11 +54,29 @@ QString asciiText(int key) {
     return ascii ? QString(QChar::fromLatin1(ascii)) : QString();
 }
 
+// Releases a key held in a message box once the box is gone, in the window
+// of its owner (or wherever the focus is), as the window system would.
+void releaseAfterBox(QPointer<QWidget> box, QPointer<QWidget> owner, int key) {
+    if (box && box->isVisible()) {
+        QTimer::singleShot(0, qApp, [box, owner, key] { releaseAfterBox(box, owner, key); });
+        return;
+    }
+    QWindow* window = owner ? windowOf(owner) : QGuiApplication::focusWindow();
+    if (window) QTest::sendKeyEvent(QTest::Release, window, static_cast<Qt::Key>(key), asciiText(key), Qt::NoModifier);
+}
+
 void pressKeyInMessageBox(QWidget* box) {
-    if (!realMessageBoxKey) return;
-    const int key = realMessageBoxKey;
-    realMessageBoxKey = 0;
-    QTest::sendKeyEvent(QTest::Click, windowOf(box), static_cast<Qt::Key>(key), asciiText(key), Qt::NoModifier);
+    if (realMessageBoxKey) {
+        const int key = realMessageBoxKey;
+        realMessageBoxKey = 0;
+        QTest::sendKeyEvent(QTest::Click, windowOf(box), static_cast<Qt::Key>(key), asciiText(key), Qt::NoModifier);
+    } else if (heldMessageBoxKey) {
+        const int key = heldMessageBoxKey;
+        heldMessageBoxKey = 0;
+        const QPointer<QWidget> owner = box->parentWidget();
+        QTest::sendKeyEvent(QTest::Press, windowOf(box), static_cast<Qt::Key>(key), asciiText(key), Qt::NoModifier);
+        QTimer::singleShot(0, qApp, [box = QPointer<QWidget>(box), owner, key] { releaseAfterBox(box, owner, key); });
+    }
 }
 
 // No person answers a dialog in a test: a dialog without a script, or one
@@ -122,6 +144,8 @@ size_t TestUnusedMessageBoxAnswers() { return scriptedAnswers.size(); }
 
 void TestPressKeyInNextRealMessageBox(int qtKey) { realMessageBoxKey = qtKey; }
 
+void TestHoldKeyInNextRealMessageBox(int qtKey) { heldMessageBoxKey = qtKey; }
+
 void TestOnDialog(ULONG dialogId, std::function<void(HWND dialog)> script) {
     dialogScripts.emplace_back(dialogId, std::move(script));
 }
@@ -145,8 +169,9 @@ void TestTypeText(HWND control, const char* text) {
     }
 }
 
-void TestPressKey(HWND control, int qtKey, int qtModifiers) {
-    sendKey(control, static_cast<Qt::Key>(qtKey), static_cast<Qt::KeyboardModifiers>(qtModifiers), asciiText(qtKey));
+void TestPressKey(HWND control, int qtKey, int qtModifiers, const char* text) {
+    sendKey(control, static_cast<Qt::Key>(qtKey), static_cast<Qt::KeyboardModifiers>(qtModifiers),
+            text ? QString::fromUtf8(text) : asciiText(qtKey));
 }
 
 void TestPasteText(HWND entryField, const char* text) {
@@ -183,6 +208,25 @@ void TestClickSliderArrow(HWND slider, int direction) {
     if (!widget) return;
     QTest::mouseClick(windowOf(widget), Qt::LeftButton, Qt::NoModifier, inWindow(widget, sliderArrowCenter(slider, direction)));
     QApplication::processEvents();
+}
+
+void TestHoldSliderArrow(HWND slider, int direction, int holdMs) {
+    QWidget* widget = widgetOf(slider);
+    if (!widget) return;
+    QWindow* window = windowOf(widget);
+    const QPoint at = inWindow(widget, sliderArrowCenter(slider, direction));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(holdMs);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+}
+
+POINTL TestQuerySliderTickBase(HWND slider, LONG position) {
+    QWidget* widget = widgetOf(slider);
+    if (!widget) return POINTL{0, 0};
+    const QPoint base = sliderTickBase(slider, position);
+    const LONG deviceHeight = TestQueryControlSize(slider).cy;
+    return POINTL{base.x(), deviceHeight - 1 - base.y()};
 }
 
 std::string TestQueryControlText(HWND control) {

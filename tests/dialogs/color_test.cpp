@@ -100,6 +100,15 @@ TEST_F(ColorDialogTest, TheArrowKeysMoveTheCheckThroughBothColumns) {
     EXPECT_EQ(color.load(), CLR_PALEGRAY);
 }
 
+TEST_F(ColorDialogTest, EnterOnAColourButtonPressesOk) {
+    const ULONG result = run([](HWND d) {
+        TestClickControl(item(d, 140));
+        TestPressKey(item(d, 140), TEST_KEY_RETURN);
+    });
+    EXPECT_EQ(result, ULONG{DID_OK});
+    EXPECT_EQ(color.load(), CLR_DARKGREEN);
+}
+
 TEST_F(ColorDialogTest, LeavingWithoutOkStoresNothing) {
     struct Case {
         const char* name;

@@ -1,6 +1,7 @@
 // The K-factor dialog: the slider's position, ticks and labels, the K text,
 // and what OK and the other endings store.
 #include <atomic>
+#include <cstdio>
 
 #include "dialog_fixture.h"
 #include "dialogs/kfactor.h"
@@ -70,6 +71,73 @@ TEST_F(KFactorDialogTest, OkStoresTheNearestHundredthOfTheReceivedK) {
         EXPECT_EQ(position, c.position);
         EXPECT_EQ(k.load(), c.stored);
     }
+}
+
+// The first text shows the received K itself, not the value of the arm's
+// position; a K beyond the slider's end keeps its position, so that OK gives
+// it back unchanged.
+TEST_F(KFactorDialogTest, TheFirstTextShowsTheReceivedK) {
+    struct Case {
+        double received;
+        const char* text;
+        LONG arm;
+        double stored;
+    };
+    const Case cases[] = {
+        {0.125, "K = 0.12", 13, 0.13},
+        {1.125, "K = 1.12", 113, 1.13},
+        {0.015, "K = 0.01", 2, 0.02},
+        {3.5, "K = 3.50", 300, 3.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.received);
+        k = c.received;
+        EXPECT_EQ(run([&](HWND d) {
+                      EXPECT_EQ(kText(d), c.text);
+                      EXPECT_EQ(armPosition(d), c.arm);
+                      pressOk(d);
+                  }),
+                  ULONG{DID_OK});
+        EXPECT_EQ(k.load(), c.stored);
+    }
+}
+
+// Enter confirms the dialog from the slider; on another push button it
+// presses that one.
+TEST_F(KFactorDialogTest, EnterOnTheSliderPressesOk) {
+    const ULONG result = run([](HWND d) {
+        TestPressKey(item(d, IDD_KFACTOR_SLIDER), TEST_KEY_RIGHT);
+        TestPressKey(item(d, IDD_KFACTOR_SLIDER), TEST_KEY_RETURN);
+    });
+    EXPECT_EQ(result, ULONG{DID_OK});
+    EXPECT_EQ(k.load(), 0.86);
+
+    EXPECT_EQ(run([](HWND d) {
+                  TestPressKey(item(d, IDD_KFACTOR_SLIDER), TEST_KEY_RIGHT);
+                  TestPressKey(item(d, IDD_KFACTOR_CANCEL), TEST_KEY_ENTER);
+              }),
+              0u);
+    EXPECT_EQ(k.load(), 0.86);
+}
+
+// A held arrow button steps once, waits, and then repeats at the keyboard's
+// auto-repeat rate.
+TEST_F(KFactorDialogTest, AHeldArrowButtonRepeatsQuicklyAfterAPause) {
+    run([](HWND d) {
+        HWND slider = item(d, IDD_KFACTOR_SLIDER);
+        TestHoldSliderArrow(slider, 1, 150);
+        EXPECT_EQ(armPosition(d), 86) << "repeats before the first delay";
+        // Held for a second: a step at the press, one after the delay of
+        // 400 ms, then one every 60 ms, some 12 in all; at 400 ms a step it
+        // would be 3.
+        TestHoldSliderArrow(slider, -1, 1000);
+        const LONG arm = armPosition(d);
+        EXPECT_LE(arm, 86 - 6);
+        char text[16];
+        std::snprintf(text, sizeof text, "K = %.2f", arm / 100.0);
+        EXPECT_EQ(kText(d), text);
+        TestClickControl(item(d, IDD_KFACTOR_CANCEL));
+    });
 }
 
 TEST_F(KFactorDialogTest, TheArrowButtonsMoveOneStepAndTheTextFollows) {
@@ -162,6 +230,28 @@ TEST_F(KFactorDialogTest, TicksAndScaleTextsMarkTheTenthsHalvesAndWholes) {
             WinSendDlgItemMsg(d, IDD_KFACTOR_SLIDER, SLM_QUERYSCALETEXT, MPFROM2SHORT(t, sizeof text), MPFROMP(text));
             const char* expectedText = t == 0 ? "0.0" : t == 100 ? "1.0" : t == 200 ? "2.0" : t == 300 ? "3.0" : "";
             EXPECT_STREQ(text, expectedText) << t;
+        }
+        TestClickControl(item(d, IDD_KFACTOR_CANCEL));
+    });
+}
+
+// A tick of size n covers n pels, counted from the arm's track up.
+TEST_F(KFactorDialogTest, TickMarksAreAsLongAsTheirSizes) {
+    run([](HWND d) {
+        HWND slider = item(d, IDD_KFACTOR_SLIDER);
+        const auto pel = [slider](POINTL p, LONG up) { return TestQueryControlPel(slider, p.x, p.y + up); };
+        const POINTL origin = TestQuerySliderTickBase(slider, 0);
+        const ULONG mark = pel(origin, 0);
+        EXPECT_NE(pel(TestQuerySliderTickBase(slider, 5), 0), mark) << "a tick between the tenths";
+        struct Case {
+            LONG tick;
+            LONG size;
+        };
+        for (const Case& c : {Case{0, 11}, Case{100, 11}, Case{300, 11}, Case{50, 7}, Case{250, 7}, Case{10, 4}, Case{290, 4}}) {
+            const POINTL base = TestQuerySliderTickBase(slider, c.tick);
+            LONG length = 0;
+            while (length < 30 && pel(base, length) == mark) ++length;
+            EXPECT_EQ(length, c.size) << c.tick;
         }
         TestClickControl(item(d, IDD_KFACTOR_CANCEL));
     });

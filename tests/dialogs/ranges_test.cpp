@@ -254,6 +254,73 @@ TEST_F(RangesDialogTest, OnlyTheCharactersOfANumberCanBeTyped) {
     });
 }
 
+// Whatever the modifiers and however far beyond Latin-1 the character, a key
+// that does not type a character of a number leaves the field as it was.
+TEST_F(RangesDialogTest, NoModifierOrKeyboardLayoutLetsOtherCharactersThrough) {
+    constexpr int CTRL = 0x04000000;
+    constexpr int ALTGR = 0x40000000;  // how X11 reports AltGr
+    struct Case {
+        const char* name;
+        int key;
+        int modifiers;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Alt+x", TEST_KEY_X, TEST_ALT, "x"},
+        {"Alt+comma", ',', TEST_ALT, ","},
+        {"AltGr+e as Ctrl+Alt", 'E', CTRL | TEST_ALT, "\u20AC"},
+        {"AltGr+s as Ctrl+Alt", 'S', CTRL | TEST_ALT, "\u00DF"},
+        {"AltGr+e", 'E', ALTGR, "\u20AC"},
+        {"euro sign", 0x20AC, 0, "\u20AC"},
+        // Cyrillic a and de have the digits 0 and 4 in their low bytes.
+        {"Cyrillic a", 0x0410, 0, "\u0430"},
+        {"Cyrillic de", 0x0414, 0, "\u0434"},
+        {"Greek pi", 0x03A0, 0, "\u03C0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run([&](HWND d) {
+            HWND field = item(d, IDD_RANGES_JMIN);
+            retype(d, IDD_RANGES_JMIN, "1");
+            TestPressKey(field, c.key, c.modifiers, c.text);
+            TestTypeText(field, "5");
+            EXPECT_EQ(textOf(d, IDD_RANGES_JMIN), "15");
+            pressCancel(d);
+        });
+    }
+}
+
+// A person answers the message box of Enter with Enter and lets go of the key
+// once the box is gone: the release of that Enter reaches the field, whose
+// check must not open the box again.
+TEST_F(RangesDialogTest, TheEnterThatClosesTheMessageBoxDoesNotCheckTheFieldAgain) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c : {Case{"7", OUT_OF_RANGE}, Case{"", "Invalid input: "}}) {
+        SCOPED_TRACE(c.text);
+        TestClearMessageBoxes();
+        TestPressKeyInNextRealMessageBox(0);
+        const ULONG result = run([&](HWND d) {
+            HWND field = item(d, IDD_RANGES_THETAMIN);
+            retype(d, IDD_RANGES_THETAMIN, c.text);
+            TestHoldKeyInNextRealMessageBox(TEST_KEY_RETURN);
+            TestPressKey(field, TEST_KEY_RETURN);
+            TestPumpEvents();
+            EXPECT_EQ(boxTexts(), std::vector<std::string>{c.message});
+            EXPECT_EQ(textOf(d, IDD_RANGES_THETAMIN), c.text);
+            // The field goes on working: Enter checks it once more.
+            retype(d, IDD_RANGES_THETAMIN, "3.14159");
+            TestPressKey(field, TEST_KEY_RETURN);
+            EXPECT_EQ(textOf(d, IDD_RANGES_THETAMIN), "3.142");
+            pressCancel(d);
+        });
+        EXPECT_EQ(result, 0u);
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{c.message});
+    }
+}
+
 TEST_F(RangesDialogTest, LeavingWithoutOkKeepsTheRanges) {
     struct Case {
         const char* name;

@@ -367,6 +367,37 @@ CASES = {
 }
 
 
+# ranges_enter: Enter answers the message box of a field's check, and the box
+# stays closed.
+def ranges_enter(s):
+    dialog, place, _ = open_dialog(s, "r", "PM Zorva: ranges")
+    # The pointer rests on the dialog, as a person's would: with no window
+    # manager the keyboard goes where it points once the box has closed.
+    s.move_to(place[0] + place[2] // 2, place[1] + place[3] // 2)
+    s.key("End", *["BackSpace"] * 8)
+    s.type_text("7")
+    # Twice: the second Enter comes to a dialog that the first box has left.
+    for attempt in ("first", "second"):
+        s.key("Return")
+        box = s.wait_window("^PM Zorva$", exclude=[s.main])
+        s.settled(s.geometry(box))
+        # Enter held a moment, as a person presses it: the box closes at the
+        # press, and the release comes after it.
+        s.xdotool("keydown", "Return")
+        s.wait_window_gone(box)
+        time.sleep(0.2)
+        s.xdotool("keyup", "Return")
+        time.sleep(1.0)
+        s.check_alive()
+        again = [w for w in s.windows("^PM Zorva$") if w != s.main]
+        check(not again, "the message box came back after the %s Enter" % attempt)
+        check(dialog in s.windows("^PM Zorva: ranges$"), "the ranges dialog closed")
+    close_dialog(s, dialog, "Escape")
+
+
+CASES["ranges_enter"] = ranges_enter
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
