@@ -16,3 +16,15 @@ RangeText parseRangeText(const char* text, double lower, double upper, double* v
     *value = read;
     return RangeText::Valid;
 }
+
+void formatRangeValue(double value, char (&text)[RANGE_TEXT_CAPACITY]) {
+    // Three decimals where they say exactly what is stored; otherwise the
+    // shortest text that reads back to the same double, so that a field
+    // nobody edits never changes the value it shows.
+    std::snprintf(text, RANGE_TEXT_CAPACITY, "%.3f", value);
+    for (int digits = 1; digits <= 17; ++digits) {
+        double read = 0.0;
+        if (std::sscanf(text, "%lg", &read) == 1 && read == value) return;
+        std::snprintf(text, RANGE_TEXT_CAPACITY, "%.*lg", digits, value);
+    }
+}

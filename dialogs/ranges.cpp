@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dialogs/help.h"
+#include "plot/resolution.h"
 #include "plot/world.h"
 
 namespace {
@@ -27,8 +28,8 @@ void showError(HWND dialog, const char* text, const char* caption) {
 }
 
 void setField(HWND dialog, ULONG id, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", value);
+    char text[RANGE_TEXT_CAPACITY];
+    formatRangeValue(value, text);
     WinSetDlgItemText(dialog, id, text);
 }
 
@@ -55,6 +56,14 @@ void acceptRanges(HWND dialog) {
         return;
     if (!(w.jMin < w.jMax) || !(w.thetaMin < w.thetaMax)) {
         showError(dialog, "Error: Maximum value must be larger than minimum.", "PM Zorva: range");
+        return;
+    }
+    // The window the ranges are for must be able to tell its pels apart.
+    RECTL client{0, 0, 0, 0};
+    WinQueryWindowRect(WinQueryWindow(dialog, QW_OWNER), &client);
+    if (!rangeResolvable(w.jMin, w.jMax, client.xRight - client.xLeft) ||
+        !rangeResolvable(w.thetaMin, w.thetaMax, client.yTop - client.yBottom)) {
+        showError(dialog, RANGE_TOO_NARROW_TEXT, "PM Zorva: range");
         return;
     }
     *state.caller = w;

@@ -30,6 +30,11 @@ enum class RangeText { Valid, NotANumber, OutOfRange };
 // number ignored); stores the value only when it is finite and within the
 // limits, with -0 turned into 0. Pure, so that any text can be tried on it.
 RangeText parseRangeText(const char* text, double lower, double upper, double* value);
+// The text a field shows for a value: "%.3f" when that reads back as the
+// value, otherwise the fewest significant digits that do.
+inline constexpr int RANGE_TEXT_CAPACITY = 40;
+void formatRangeValue(double value, char (&text)[RANGE_TEXT_CAPACITY]);
 // Reads a field as a number within [lower, upper]; on success rewrites it as
-// "%.3f" and stores the value, otherwise tells the person and changes nothing.
+// formatRangeValue does and stores the value, otherwise tells the person and
+// changes nothing.
 BOOL CheckRangeField(HWND dialog, ULONG fieldId, double lower, double upper, double* destination);

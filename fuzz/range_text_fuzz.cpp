@@ -34,6 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(!std::signbit(value), "accepted -0, which would show a sign", text);
         const double read = std::strtod(text.c_str(), nullptr);
         require(value == read, "accepted a value other than the one in the text", text);
+        // What the field then shows must read back as the same value.
+        char shown[RANGE_TEXT_CAPACITY];
+        formatRangeValue(value, shown);
+        double again = UNTOUCHED;
+        require(parseRangeText(shown, 0.0, TWO_PI, &again) == RangeText::Valid && again == value,
+                "shows the value as a text that reads differently", text);
         break;
     }
     case RangeText::NotANumber:

@@ -44,17 +44,35 @@ void expectRanges(const ViewRanges& r, double jMin, double thetaMin, double jMax
     EXPECT_EQ(r.thetaMax, thetaMax);
 }
 
-TEST_F(RangesDialogTest, OpensOnTheDefaultRangesAndOkStoresTheRoundedTexts) {
+TEST(RangeText, ShowsThreeDecimalsWhereTheyAreExactAndOtherwiseTheShortestExactText) {
+    struct Case {
+        double value;
+        const char* shown;
+    } cases[] = {
+        {0.0, "0.000"},           {3.125, "3.125"},
+        {0.1, "0.100"},           {6.0, "6.000"},
+        {TWO_PI, "6.283185307179586"}, {0.30000000000000004, "0.30000000000000004"},
+        {3.5122812, "3.5122812"}, {1e-300, "1e-300"},
+        {2.2250738585072014e-308, "2.2250738585072014e-308"},
+    };
+    for (const Case& c : cases) {
+        char text[RANGE_TEXT_CAPACITY];
+        formatRangeValue(c.value, text);
+        EXPECT_STREQ(text, c.shown);
+    }
+}
+
+TEST_F(RangesDialogTest, OpensOnTheDefaultRangesAndOkStoresThemUnchanged) {
     const ULONG result = run([](HWND d) {
         EXPECT_EQ(textOf(d, IDD_RANGES_JMIN), "0.000");
-        EXPECT_EQ(textOf(d, IDD_RANGES_JMAX), "6.283");
+        EXPECT_EQ(textOf(d, IDD_RANGES_JMAX), "6.283185307179586");
         EXPECT_EQ(textOf(d, IDD_RANGES_THETAMIN), "0.000");
-        EXPECT_EQ(textOf(d, IDD_RANGES_THETAMAX), "6.283");
+        EXPECT_EQ(textOf(d, IDD_RANGES_THETAMAX), "6.283185307179586");
         EXPECT_EQ(focusId(), IDD_RANGES_JMIN);
         pressOk(d);
     });
     EXPECT_EQ(result, ULONG{DID_OK});
-    expectRanges(ranges, 0.0, 0.0, 6.283, 6.283);
+    expectRanges(ranges, 0.0, 0.0, TWO_PI, TWO_PI);
     EXPECT_TRUE(TestMessageBoxes().empty());
 }
 
@@ -90,13 +108,13 @@ TEST_F(RangesDialogTest, FieldCheckAcceptsNumbersWithinTheFullRangeOnly) {
         {"6.2832", false, false, OUT_OF_RANGE, "6.2832", 0},
         {"6.283", false, true, nullptr, "6.283", 6.283},
         {"0", false, true, nullptr, "0.000", 0.0},
-        {"6.283185307179586", false, true, nullptr, "6.283", TWO_PI},
+        {"6.283185307179586", false, true, nullptr, "6.283185307179586", TWO_PI},
         {"-0.001", false, false, OUT_OF_RANGE, "-0.001", 0},
         {"1e0", false, true, nullptr, "1.000", 1.0},
         {"1e5", false, false, OUT_OF_RANGE, "1e5", 0},
         {"", false, false, "Invalid input: ", "", 0},
         {"1-2", false, true, nullptr, "1.000", 1.0},
-        {"3.14159", false, true, nullptr, "3.142", 3.14159},
+        {"3.14159", false, true, nullptr, "3.14159", 3.14159},
         {"-", false, false, "Invalid input: -", "-", 0},
         // Pasted text passes the key filter and is judged by the check alone.
         {"nan", true, false, OUT_OF_RANGE, "nan", 0},
@@ -217,17 +235,18 @@ TEST_F(RangesDialogTest, EnterChecksAndReformatsTheFieldWithoutClosingTheDialog)
             retype(d, IDD_RANGES_THETAMIN, "7");
             TestPressKey(item(d, IDD_RANGES_THETAMIN), key);
             EXPECT_EQ(textOf(d, IDD_RANGES_THETAMIN), "7");
-            retype(d, IDD_RANGES_THETAMIN, "3.14159");
+            retype(d, IDD_RANGES_THETAMIN, "3.5");
             TestPressKey(item(d, IDD_RANGES_THETAMIN), key);
-            EXPECT_EQ(textOf(d, IDD_RANGES_THETAMIN), "3.142");
+            EXPECT_EQ(textOf(d, IDD_RANGES_THETAMIN), "3.500");
             retype(d, IDD_RANGES_JMAX, "3.14159");
             pressOk(d);
         });
         EXPECT_EQ(result, ULONG{DID_OK});
         EXPECT_TRUE(dialogVirtualKeys.empty()) << "Enter reached the dialog";
         EXPECT_EQ(boxTexts(), (std::vector<std::string>{OUT_OF_RANGE, OUT_OF_RANGE}));
-        // Enter fixed the three-decimal text; OK reads the typed one as is.
-        expectRanges(ranges, 0.0, 3.142, 3.14159, 6.283);
+        // Enter rewrote the field as it stores it; OK reads the typed one as
+        // is, and the fields nobody touched give back what they showed.
+        expectRanges(ranges, 0.0, 3.5, 3.14159, TWO_PI);
     }
 }
 
@@ -311,9 +330,9 @@ TEST_F(RangesDialogTest, TheEnterThatClosesTheMessageBoxDoesNotCheckTheFieldAgai
             EXPECT_EQ(boxTexts(), std::vector<std::string>{c.message});
             EXPECT_EQ(textOf(d, IDD_RANGES_THETAMIN), c.text);
             // The field goes on working: Enter checks it once more.
-            retype(d, IDD_RANGES_THETAMIN, "3.14159");
+            retype(d, IDD_RANGES_THETAMIN, "3.5");
             TestPressKey(field, TEST_KEY_RETURN);
-            EXPECT_EQ(textOf(d, IDD_RANGES_THETAMIN), "3.142");
+            EXPECT_EQ(textOf(d, IDD_RANGES_THETAMIN), "3.500");
             pressCancel(d);
         });
         EXPECT_EQ(result, 0u);

@@ -217,9 +217,9 @@ def ranges(s):
     fresh_theta, _ = h.label_pictures(s.last_shot, s.plot)
     dialog, _, _ = open_dialog(s, "r", "PM Zorva: ranges")
     # The J minimum has the focus; the J maximum is the next field.
-    s.key("End", *["BackSpace"] * 8)
+    s.key("End", *["BackSpace"] * 20)
     s.type_text("1")
-    s.key("Tab", "End", *["BackSpace"] * 8)
+    s.key("Tab", "End", *["BackSpace"] * 20)
     s.type_text("2")
     # Past the two theta fields to OK.
     close_dialog(s, dialog, "Tab", "Tab", "Tab", "Return")
@@ -374,7 +374,7 @@ def ranges_enter(s):
     # The pointer rests on the dialog, as a person's would: with no window
     # manager the keyboard goes where it points once the box has closed.
     s.move_to(place[0] + place[2] // 2, place[1] + place[3] // 2)
-    s.key("End", *["BackSpace"] * 8)
+    s.key("End", *["BackSpace"] * 20)
     s.type_text("7")
     # Twice: the second Enter comes to a dialog that the first box has left.
     for attempt in ("first", "second"):

@@ -1,0 +1,106 @@
+// Precision at every depth: the ranges dialog gives back exactly the view it
+// was opened on, and no view narrower than doubles resolve is accepted.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "dialogs/ranges.h"
+#include "plot/resolution.h"
+#include "tests/ui/viewer_fixture.h"
+
+namespace viewer_test {
+namespace {
+
+void pressOk(HWND dialog) {
+    WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(IDD_RANGES_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+}
+
+bool sameBits(const ViewRanges& a, const ViewRanges& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Sets the view as an accepted Set Ranges would.
+void showRanges(HWND client, const ViewRanges& r) {
+    viewer.ranges = r;
+    clearView(client);
+}
+
+TEST_F(ViewerTest, RangesOkWithoutTypingKeepsTheViewAtEveryDepth) {
+    for (const double centre : {0.3, 6.0}) {
+        for (double width = 1.0;; width /= 10) {
+            // Awkward values, as zooming leaves them, on each side of the centre.
+            const double lo = centre - width * 0.9, hi = lo + width;
+            if (!rangeResolvable(lo, hi, 640)) break;
+            const ViewRanges view{lo, lo, hi, hi};
+            showRanges(client, view);
+            TestClearMessageBoxes();
+            TestOnDialog(DLG_RANGES, pressOk);
+            TestKey(client, TEST_KEY_R, 0, "r");
+            EXPECT_TRUE(TestMessageBoxes().empty()) << centre << " width " << width;
+            EXPECT_TRUE(sameBits(viewer.ranges, view)) << centre << " width " << width;
+        }
+    }
+}
+
+// Tenfold zooms around a point, by real drags, until one is refused: every
+// view on the way resolves the window's pels, the refusal is the floor's
+// own, and it comes when a tenth of the view would no longer resolve them.
+TEST_F(ViewerTest, ZoomInStopsAtTheFloorForEachWindowAndPlace) {
+    for (const SIZEL size : {SIZEL{640, 480}, SIZEL{1000, 700}}) {
+        for (const double centre : {0.3, 6.0}) {
+            const std::string where = std::to_string(size.cx) + " pels at " + std::to_string(centre);
+            TestResizeClient(client, size.cx, size.cy);
+            ASSERT_TRUE(TestPumpUntil([&] { return viewer.clientSize.cx == size.cx; })) << where;
+            showRanges(client, ViewRanges{0, 0, TWO_PI, TWO_PI});
+            bool refused = false;
+            for (int level = 0; level < 40 && !refused; ++level) {
+                const POINTL lowest = pelOf(viewer.ranges.jMin, viewer.ranges.thetaMin);
+                const POINTL highest = pelOf(viewer.ranges.jMax, viewer.ranges.thetaMax);
+                const POINTL c = pelOf(centre, centre);
+                const LONG hw = (highest.x - lowest.x) / 20, hh = (highest.y - lowest.y) / 20;
+                drag(POINTL{c.x - hw, c.y - hh}, POINTL{c.x + hw, c.y + hh});
+                const ViewRanges before = viewer.ranges;
+                TestClearMessageBoxes();
+                TestAnswerMessageBoxes({MBID_OK});
+                TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
+                refused = !TestMessageBoxes().empty();
+                if (refused) {
+                    EXPECT_EQ(TestMessageBoxes()[0].text, RANGE_TOO_NARROW_TEXT) << where;
+                    EXPECT_TRUE(sameBits(viewer.ranges, before)) << where;
+                    const uint64_t fewest = std::min(doublesBetween(before.jMin, before.jMax) / size.cx,
+                                                     doublesBetween(before.thetaMin, before.thetaMax) / size.cy);
+                    EXPECT_LT(fewest, 20u) << where << ": refused with " << fewest << " doubles a pel";
+                } else {
+                    EXPECT_TRUE(rangeResolvable(viewer.ranges.jMin, viewer.ranges.jMax, size.cx)) << where;
+                    EXPECT_TRUE(rangeResolvable(viewer.ranges.thetaMin, viewer.ranges.thetaMax, size.cy)) << where;
+                }
+            }
+            EXPECT_TRUE(refused) << where;
+        }
+    }
+}
+
+TEST_F(ViewerTest, TypedRangesBelowTheFloorAreRefusedInTheDialog) {
+    struct Case {
+        const char* jMin;
+        const char* jMax;
+    } cases[] = {{"0", "5e-324"}, {"0", "1e-310"}, {"1", "1.0000000000000002"}, {"3", "3.0000000000001"}};
+    for (const Case& c : cases) {
+        TestClearMessageBoxes();
+        TestAnswerMessageBoxes({MBID_OK});
+        TestOnDialog(DLG_RANGES, [&](HWND d) {
+            WinSetDlgItemText(d, IDD_RANGES_JMIN, c.jMin);
+            WinSetDlgItemText(d, IDD_RANGES_JMAX, c.jMax);
+            pressOk(d);
+            WinDismissDlg(d, 0);
+        });
+        TestKey(client, TEST_KEY_R, 0, "r");
+        ASSERT_EQ(TestMessageBoxes().size(), 1u) << c.jMax;
+        EXPECT_EQ(TestMessageBoxes()[0].text, RANGE_TOO_NARROW_TEXT) << c.jMax;
+        EXPECT_EQ(TestMessageBoxes()[0].caption, "PM Zorva: range") << c.jMax;
+        EXPECT_TRUE(sameBits(viewer.ranges, ViewRanges{0, 0, TWO_PI, TWO_PI})) << c.jMax;
+    }
+}
+
+}  // namespace
+}  // namespace viewer_test
