@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dialogs/help.h"
+#include "dialogs/ranges.h"
 
 namespace {
 
@@ -29,9 +30,11 @@ USHORT tickSize(USHORT tick) {
     return 4;
 }
 
+// Two decimals, or as many digits as a K typed exactly needs.
 void showK(HWND dialog, double k) {
-    char text[32];
-    std::snprintf(text, sizeof text, "K = %.2f", k);
+    char number[RANGE_TEXT_CAPACITY], text[RANGE_TEXT_CAPACITY + 8];
+    formatExactValue(k, 2, number, sizeof number);
+    std::snprintf(text, sizeof text, "K = %s", number);
     WinSetDlgItemText(dialog, IDD_KFACTOR_TEXT, text);
 }
 

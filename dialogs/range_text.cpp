@@ -17,14 +17,18 @@ RangeText parseRangeText(const char* text, double lower, double upper, double* v
     return RangeText::Valid;
 }
 
-void formatRangeValue(double value, char (&text)[RANGE_TEXT_CAPACITY]) {
-    // Three decimals where they say exactly what is stored; otherwise the
+void formatExactValue(double value, int decimals, char* text, size_t capacity) {
+    // The fixed decimals where they say exactly what is stored; otherwise the
     // shortest text that reads back to the same double, so that a field
     // nobody edits never changes the value it shows.
-    std::snprintf(text, RANGE_TEXT_CAPACITY, "%.3f", value);
+    std::snprintf(text, capacity, "%.*f", decimals, value);
     for (int digits = 1; digits <= 17; ++digits) {
         double read = 0.0;
         if (std::sscanf(text, "%lg", &read) == 1 && read == value) return;
-        std::snprintf(text, RANGE_TEXT_CAPACITY, "%.*lg", digits, value);
+        std::snprintf(text, capacity, "%.*lg", digits, value);
     }
+}
+
+void formatRangeValue(double value, char (&text)[RANGE_TEXT_CAPACITY]) {
+    formatExactValue(value, 3, text, RANGE_TEXT_CAPACITY);
 }

@@ -17,11 +17,12 @@ constexpr LONG READ_BUFFER = 100;
 struct RangesDialogState {
     ViewRanges* caller = nullptr;
     ViewRanges working;
-    // All four fields share one class, so the procedure returned for the
-    // first field serves them all.
-    PFNWP fieldProc = nullptr;
 };
 RangesDialogState state;
+
+// Every entry field has the same class procedure, so the one the first
+// subclassing returns serves all the fields the key filter is put on.
+PFNWP entryFieldProc = nullptr;
 
 void showError(HWND dialog, const char* text, const char* caption) {
     WinMessageBox(HWND_DESKTOP, dialog, text, caption, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
@@ -36,10 +37,8 @@ void setField(HWND dialog, ULONG id, double value) {
 void initialize(HWND dialog, ViewRanges* caller) {
     state.caller = caller;
     state.working = *caller;
-    for (ULONG id : {IDD_RANGES_JMIN, IDD_RANGES_JMAX, IDD_RANGES_THETAMIN, IDD_RANGES_THETAMAX}) {
-        const PFNWP previous = WinSubclassWindow(WinWindowFromID(dialog, id), RangeFieldProc);
-        if (id == IDD_RANGES_JMIN) state.fieldProc = previous;
-    }
+    for (ULONG id : {IDD_RANGES_JMIN, IDD_RANGES_JMAX, IDD_RANGES_THETAMIN, IDD_RANGES_THETAMAX})
+        subclassNumberField(WinWindowFromID(dialog, id));
     setField(dialog, IDD_RANGES_JMIN, state.working.jMin);
     setField(dialog, IDD_RANGES_JMAX, state.working.jMax);
     setField(dialog, IDD_RANGES_THETAMIN, state.working.thetaMin);
@@ -97,6 +96,11 @@ BOOL CheckRangeField(HWND dialog, ULONG fieldId, double lower, double upper, dou
     return TRUE;
 }
 
+void subclassNumberField(HWND field) {
+    const PFNWP previous = WinSubclassWindow(field, RangeFieldProc);
+    if (previous && previous != RangeFieldProc) entryFieldProc = previous;
+}
+
 MRESULT RangeFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CHAR) {
         const USHORT flags = SHORT1FROMMP(mp1);
@@ -123,7 +127,7 @@ MRESULT RangeFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (!numeric) return MRFROMLONG(FALSE);
         }
     }
-    return state.fieldProc(field, msg, mp1, mp2);
+    return entryFieldProc(field, msg, mp1, mp2);
 }
 
 MRESULT RangesDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -9,9 +9,11 @@
 #define IDM_STOP 12
 #define IDM_CLEAR 14
 #define IDM_EXIT 15
+#define IDM_STARTORBIT 16
 #define IDM_OPTIONS 20
 #define IDM_COLORS 21
 #define IDM_SETK 22
+#define IDM_SETKEXACT 23
 #define IDM_RANGE 30
 #define IDM_SETRANGES 31
 #define IDM_ZOOMOUT 32
@@ -25,6 +27,8 @@
 #define DLG_COLOR 100
 #define DLG_RANGES 200
 #define DLG_KFACTOR 300
+#define DLG_KEXACT 500
+#define DLG_STARTORBIT 600
 #define DLG_ABOUT 800
 
 // The help table of the main window and its subtables.

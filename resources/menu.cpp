@@ -11,6 +11,7 @@ constexpr MenuItemResource SEPARATOR{IDM_SEPARATOR, MIS_SEPARATOR, MIA_DISABLED,
 constexpr MenuItemResource controlItems[] = {
     {IDM_STOP, MIS_TEXT, 0, "S~top! \tEsc", {}},
     {IDM_CLEAR, MIS_TEXT, 0, "~Clear Screen \tAlt+C", {}},
+    {IDM_STARTORBIT, MIS_TEXT, 0, "~Start Orbit at...", {}},
     SEPARATOR,
     {IDM_EXIT, MIS_TEXT, 0, "~Exit \tAlt+X", {}},
 };
@@ -18,6 +19,7 @@ constexpr MenuItemResource controlItems[] = {
 constexpr MenuItemResource optionItems[] = {
     {IDM_COLORS, MIS_TEXT, 0, "~Colors... \tC", {}},
     {IDM_SETK, MIS_TEXT, 0, "Set ~K... \tK", {}},
+    {IDM_SETKEXACT, MIS_TEXT, 0, "Set K E~xactly...", {}},
 };
 
 constexpr MenuItemResource rangeItems[] = {

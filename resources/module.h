@@ -14,4 +14,6 @@ extern const DialogTemplate COLOR_DIALOG;
 extern const DialogTemplate RANGES_DIALOG;
 extern const DialogTemplate KFACTOR_DIALOG;
 extern const DialogTemplate ABOUT_DIALOG;
-extern const DialogTemplate MAIN_DIALOGS[4];
+extern const DialogTemplate KEXACT_DIALOG;
+extern const DialogTemplate STARTORBIT_DIALOG;
+extern const DialogTemplate MAIN_DIALOGS[6];

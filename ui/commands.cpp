@@ -1,8 +1,10 @@
 // The commands of the menu bar and the accelerators.
 #include "dialogs/about.h"
 #include "dialogs/color.h"
+#include "dialogs/kexact.h"
 #include "dialogs/kfactor.h"
 #include "dialogs/ranges.h"
+#include "dialogs/startorbit.h"
 #include "plot/repaint.h"
 #include "resources/ids.h"
 #include "ui/viewer.h"
@@ -29,13 +31,21 @@ void chooseColor(HWND client) {
     if (result == DID_OK && viewer.tracer.running) stopRun(client);
 }
 
-void setK(HWND client) {
-    const ULONG result = WinDlgBox(HWND_DESKTOP, client, KFactorDlgProc, NULLHANDLE, DLG_KFACTOR, &viewer.tracer.k);
+// Set K and Set K Exactly: after OK the view starts again with the new K.
+void setK(HWND client, PFNWP dialogProc, ULONG dialogId) {
+    const ULONG result = WinDlgBox(HWND_DESKTOP, client, dialogProc, NULLHANDLE, dialogId, &viewer.tracer.k);
     if (result != DID_OK) return;
     if (viewer.tracer.running) stopTracer(viewer.tracer);
     // A drag that was going on ends with the view it was drawn on.
     endDrag();
     clearView(client);
+}
+
+// The start point typed exactly; OK starts the orbit as a click there would.
+void startTypedOrbit(HWND client) {
+    OrbitPoint typed = viewer.orbitPoint;
+    if (WinDlgBox(HWND_DESKTOP, client, StartOrbitDlgProc, NULLHANDLE, DLG_STARTORBIT, &typed) != DID_OK) return;
+    startOrbitAt(client, typed);
 }
 
 void setRanges(HWND client) {
@@ -65,7 +75,13 @@ MRESULT onCommand(HWND client, USHORT command) {
         chooseColor(client);
         return MRFROMLONG(TRUE);
     case IDM_SETK:
-        setK(client);
+        setK(client, KFactorDlgProc, DLG_KFACTOR);
+        return MRFROMLONG(TRUE);
+    case IDM_SETKEXACT:
+        setK(client, KExactDlgProc, DLG_KEXACT);
+        return MRFROMLONG(TRUE);
+    case IDM_STARTORBIT:
+        startTypedOrbit(client);
         return MRFROMLONG(TRUE);
     case IDM_SETRANGES:
         setRanges(client);

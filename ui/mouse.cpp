@@ -69,31 +69,35 @@ void endDrag() {
     WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
 }
 
+void startOrbitAt(HWND client, OrbitPoint start) {
+    if (viewer.tracer.running) stopRun(client);
+    if (viewer.zoomBoxShown) {
+        viewer.zoomBoxShown = FALSE;
+        disableMenuItem(client, IDM_ZOOMIN);
+        HPS ps = clientPageSpace(client);
+        setPlotClip(ps, viewer.plotFrame);
+        drawCurrentZoomBox(ps);
+        resetPlotClip(ps);
+        WinReleasePS(ps);
+    }
+    if (insideRanges(start, viewer.ranges)) {
+        enableMenuItem(client, IDM_STOP);
+        viewer.orbitPoint = start;
+        startTracer(viewer.tracer);
+    } else {
+        refusalBeep();
+    }
+}
+
 MRESULT onButton1Down(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (viewer.dragActive) {
         refusalBeep();
         return MRFROMLONG(FALSE);
     }
-    if (viewer.tracer.running) stopRun(client);
     HPS ps = clientPageSpace(client);
     const POINTL p = toPage(ps, mousePosition(mp1));
-    if (viewer.zoomBoxShown) {
-        viewer.zoomBoxShown = FALSE;
-        disableMenuItem(client, IDM_ZOOMIN);
-        setPlotClip(ps, viewer.plotFrame);
-        drawCurrentZoomBox(ps);
-        resetPlotClip(ps);
-    }
     WinReleasePS(ps);
-
-    const OrbitPoint clicked = pageToWorld(viewer.plotFrame, p.x, p.y);
-    if (insideRanges(clicked, viewer.ranges)) {
-        enableMenuItem(client, IDM_STOP);
-        viewer.orbitPoint = clicked;
-        startTracer(viewer.tracer);
-    } else {
-        refusalBeep();
-    }
+    startOrbitAt(client, pageToWorld(viewer.plotFrame, p.x, p.y));
     return WinDefWindowProc(client, msg, mp1, mp2);
 }
 

@@ -67,6 +67,10 @@ MRESULT onButton2Down(HWND client, MPARAM mp1);
 MRESULT onMouseMove(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT onButton2Up(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2);
 void zoomIn(HWND client);
+// What a click of button 1 does at a point of the plane: a running orbit
+// stops, the rectangle goes, and an orbit starts there if the point lies in
+// the ranges; otherwise the refusal beep.
+void startOrbitAt(HWND client, OrbitPoint start);
 void zoomOut(HWND client);
 // The end of every view change, once no orbit runs: the rectangle is gone,
 // Stop and Zoom In are disabled, and the plot is laid out anew and blank.

@@ -73,8 +73,8 @@ TEST_F(KFactorDialogTest, OkStoresTheNearestHundredthOfTheReceivedK) {
     }
 }
 
-// The first text shows the received K itself, not the value of the arm's
-// position; a K beyond the slider's end keeps its position, so that OK gives
+// The first text shows the received K itself, exactly, not the value of the
+// arm's position; a K beyond the slider's end keeps its position, so that OK gives
 // it back unchanged.
 TEST_F(KFactorDialogTest, TheFirstTextShowsTheReceivedK) {
     struct Case {
@@ -84,9 +84,10 @@ TEST_F(KFactorDialogTest, TheFirstTextShowsTheReceivedK) {
         double stored;
     };
     const Case cases[] = {
-        {0.125, "K = 0.12", 13, 0.13},
-        {1.125, "K = 1.12", 113, 1.13},
-        {0.015, "K = 0.01", 2, 0.02},
+        {0.125, "K = 0.125", 13, 0.13},
+        {1.125, "K = 1.125", 113, 1.13},
+        {0.015, "K = 0.015", 2, 0.02},
+        {0.971635, "K = 0.971635", 97, 0.97},
         {3.5, "K = 3.50", 300, 3.5},
     };
     for (const Case& c : cases) {

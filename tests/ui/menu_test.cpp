@@ -55,11 +55,13 @@ TEST(MainMenu, HoldsEveryItemWithItsTextStyleAndAttributeInMenuOrder) {
         {0, 10, "~Control", BAR, 0},
         {10, 12, "S~top! \tEsc", MIS_TEXT, 0},
         {10, 14, "~Clear Screen \tAlt+C", MIS_TEXT, 0},
+        {10, 16, "~Start Orbit at...", MIS_TEXT, 0},
         in(10, separator),
         {10, 15, "~Exit \tAlt+X", MIS_TEXT, 0},
         {0, 20, "~Options", BAR, 0},
         {20, 21, "~Colors... \tC", MIS_TEXT, 0},
         {20, 22, "Set ~K... \tK", MIS_TEXT, 0},
+        {20, 23, "Set K E~xactly...", MIS_TEXT, 0},
         {0, 30, "~Range", BAR, 0},
         {30, 33, "Zoom ~In \t<", MIS_TEXT, 0},
         {30, 32, "Zoom ~Out \t>", MIS_TEXT, 0},
@@ -100,9 +102,11 @@ struct BarItem {
 const BarItem BAR_ITEMS[] = {
     {"Stop", IDM_CONTROL, 1, 't', ORBIT_RUNNING, "orbit stopped"},
     {"Clear Screen", IDM_CONTROL, 2, 'c', ORBIT_RUNNING, "plot cleared"},
-    {"Exit", IDM_CONTROL, 3, 'e', ORBIT_RUNNING, "quit posted"},
+    {"Start Orbit at", IDM_CONTROL, 3, 's', ORBIT_RUNNING, "dialog 600"},
+    {"Exit", IDM_CONTROL, 4, 'e', ORBIT_RUNNING, "quit posted"},
     {"Colors", IDM_OPTIONS, 1, 'c', ORBIT_RUNNING, "dialog 100"},
     {"Set K", IDM_OPTIONS, 2, 'k', ORBIT_RUNNING, "dialog 300"},
+    {"Set K Exactly", IDM_OPTIONS, 3, 'x', ORBIT_RUNNING, "dialog 500"},
     {"Zoom In", IDM_RANGE, 1, 'i', RECTANGLE, "zoomed in"},
     {"Zoom Out", IDM_RANGE, 2, 'o', RECTANGLE, "zoomed out"},
     {"Set Ranges", IDM_RANGE, 3, 's', RECTANGLE, "dialog 200"},
@@ -138,7 +142,7 @@ protected:
         const ViewRanges before = viewer.ranges;
         const bool wasRunning = viewer.tracer.running;
         ULONG dialogShown = 0;
-        for (ULONG id : {DLG_COLOR, DLG_RANGES, DLG_KFACTOR, DLG_ABOUT})
+        for (ULONG id : {DLG_COLOR, DLG_RANGES, DLG_KFACTOR, DLG_ABOUT, DLG_KEXACT, DLG_STARTORBIT})
             TestOnDialog(id, [&dialogShown, id](HWND dialog) {
                 dialogShown = id;
                 WinDismissDlg(dialog, DID_CANCEL);

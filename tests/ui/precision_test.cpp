@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "dialogs/kexact.h"
+#include "dialogs/kfactor.h"
 #include "dialogs/ranges.h"
+#include "dialogs/startorbit.h"
 #include "plot/resolution.h"
 #include "tests/ui/viewer_fixture.h"
 
@@ -100,6 +103,74 @@ TEST_F(ViewerTest, TypedRangesBelowTheFloorAreRefusedInTheDialog) {
         EXPECT_EQ(TestMessageBoxes()[0].caption, "PM Zorva: range") << c.jMax;
         EXPECT_TRUE(sameBits(viewer.ranges, ViewRanges{0, 0, TWO_PI, TWO_PI})) << c.jMax;
     }
+}
+
+void command(HWND client, USHORT id) {
+    WinSendMsg(client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+}
+
+void pressButton(HWND dialog, USHORT id) {
+    WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+}
+
+TEST_F(ViewerTest, AnOrbitStartedAtATypedPointIsTheMapsOrbitFromIt) {
+    const OrbitPoint typed{2.0000000000000004, 1.6000000000000001};
+    TestOnDialog(DLG_STARTORBIT, [](HWND d) {
+        WinSetDlgItemText(d, IDD_START_J, "2.0000000000000004");
+        WinSetDlgItemText(d, IDD_START_THETA, "1.6000000000000001");
+        pressButton(d, IDD_START_OK);
+    });
+    command(client, IDM_STARTORBIT);
+    ASSERT_TRUE(viewer.tracer.running);
+    EXPECT_FALSE(disabled(IDM_STOP));
+    TestPumpUntil([] { return false; }, 50);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    const long steps = stepsBetween(typed, viewer.orbitPoint, viewer.tracer.k.load());
+    EXPECT_GT(steps, 0);
+    const POINTL start = pelOf(typed.j, typed.theta);
+    EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, start.x, start.y), BLUE);
+}
+
+TEST_F(ViewerTest, ATypedStartOutsideTheViewIsRefusedAsAClickThereIs) {
+    showRanges(client, ViewRanges{1.0, 1.0, 2.0, 2.0});
+    TestClearBeeps();
+    TestOnDialog(DLG_STARTORBIT, [](HWND d) {
+        WinSetDlgItemText(d, IDD_START_J, "3");
+        WinSetDlgItemText(d, IDD_START_THETA, "1.5");
+        pressButton(d, IDD_START_OK);
+    });
+    command(client, IDM_STARTORBIT);
+    EXPECT_TRUE(sawRefusalBeep());
+    EXPECT_FALSE(viewer.tracer.running);
+    EXPECT_TRUE(disabled(IDM_STOP));
+}
+
+TEST_F(ViewerTest, KTypedExactlyActsAsSetKAndTheKDialogShowsIt) {
+    startOrbitAt(1.0, 2.0);
+    const POINTL pel = pelOf(1.0, 2.0);
+    TestOnDialog(DLG_KEXACT, [](HWND d) {
+        WinSetDlgItemText(d, IDD_KEXACT_FIELD, "0.971635");
+        pressButton(d, IDD_KEXACT_OK);
+    });
+    command(client, IDM_SETKEXACT);
+    EXPECT_EQ(viewer.tracer.k.load(), 0.971635);
+    EXPECT_FALSE(viewer.tracer.running);
+    EXPECT_TRUE(disabled(IDM_STOP));
+    EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, pel.x, pel.y), WHITE);
+
+    std::string text;
+    LONG arm = -1;
+    TestOnDialog(DLG_KFACTOR, [&](HWND d) {
+        text = TestQueryControlText(WinWindowFromID(d, IDD_KFACTOR_TEXT));
+        const MRESULT info = WinSendDlgItemMsg(d, IDD_KFACTOR_SLIDER, SLM_QUERYSLIDERINFO,
+                                               MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPVOID);
+        arm = SHORT1FROMMR(info);
+        pressButton(d, IDD_KFACTOR_CANCEL);
+    });
+    TestKey(client, TEST_KEY_K, 0, "k");
+    EXPECT_EQ(text, "K = 0.971635");
+    EXPECT_EQ(arm, 97);
+    EXPECT_EQ(viewer.tracer.k.load(), 0.971635);
 }
 
 }  // namespace
