@@ -103,7 +103,7 @@ void drawFrameBox(HPS hps, const PlotFrame& f, bool labels) {
             const int32_t w = textWidth(hps, t.label);
             drawTextAt(hps, t.label, x - w / 2, f.bottomMargin / 4);
         },
-        f.jLabelDigits);
+        f.jLabelDigits, f.jLabelStride);
 
     if (labels) GpiDeleteSetId(hps, LABEL_FONT_ID);
     GpiRestorePS(hps, saved);

@@ -42,9 +42,11 @@ void formatTickLabel(double value, double minorStep, char (&text)[LABEL_CAPACITY
 // lowest point of that grid through firstTick that is not below min, while
 // the value stays below max. Every tenth tick counted from firstTick is major
 // and labelled, every fifth in between medium.
+// Labels have the given significant digits and stand at every stride-th
+// major tick only (the others are left without one).
 template <typename Visit>
 void walkTickRow(double min, double max, double firstTick, double majorStep, Visit visit,
-                 int digits = DEFAULT_LABEL_DIGITS) {
+                 int digits = DEFAULT_LABEL_DIGITS, int stride = 1) {
     const double s = majorStep / 10.0;
     const int32_t q = truncateToPage(std::floor((firstTick - min) / s));
     char text[LABEL_CAPACITY];
@@ -52,8 +54,9 @@ void walkTickRow(double min, double max, double firstTick, double majorStep, Vis
     for (int64_t i = 0; v < max; ++i) {
         const int64_t k = i - q;
         if (k % 10 == 0) {
-            formatTickLabel(v, s, text, digits);
-            visit(TickMark{v, TickClass::Major, text});
+            const bool labelled = k % (10 * int64_t{stride}) == 0;
+            if (labelled) formatTickLabel(v, s, text, digits);
+            visit(TickMark{v, TickClass::Major, labelled ? text : nullptr});
         } else {
             visit(TickMark{v, k % 5 == 0 ? TickClass::Medium : TickClass::Minor, nullptr});
         }

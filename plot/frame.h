@@ -35,6 +35,9 @@ struct PlotFrame {
     // unless six would show two neighbouring labels alike.
     int32_t jLabelDigits = 6;
     int32_t thetaLabelDigits = 6;
+    // Every how many major ticks a J label stands: 1, or 2 or 5 where long
+    // labels would otherwise run together.
+    int32_t jLabelStride = 1;
 };
 
 struct PagePoint {

@@ -47,6 +47,59 @@ FONTMETRICS fontMetrics(HPS hps) {
 // behaviour of signed overflow.
 int32_t wrap32(uint32_t v) { return static_cast<int32_t>(v); }
 
+// Steps of the layout that follow from the label font as it is now: the
+// margins, the scales and the tick lengths.
+void measureMargins(HPS hps, PlotFrame& frame, const AxisTicks& jTicks, const AxisTicks& thetaTicks) {
+    const int32_t clientWidth = frame.clientWidth, clientHeight = frame.clientHeight;
+    const double dJ = frame.jMax - frame.jMin, dT = frame.thetaMax - frame.thetaMin;
+    const uint32_t tallestJ = largestLabel(hps, jTicks, frame.jMax, frame.jLabelDigits, false, textHeight);
+    const uint32_t widestTheta = largestLabel(hps, thetaTicks, frame.thetaMax, frame.thetaLabelDigits, false, textWidth);
+    const FONTMETRICS metrics = fontMetrics(hps);
+    frame.lowerCaseAscent = metrics.lLowerCaseAscent;
+    frame.averageCharWidth = metrics.lAveCharWidth;
+
+    frame.leftMargin = wrap32(2u * static_cast<uint32_t>(frame.averageCharWidth) + widestTheta);
+    frame.bottomMargin = wrap32(5u * tallestJ / 4u);
+    // Nothing keeps the margins inside the client: a tiny client gets a zero
+    // or negative scale, and its plot area is empty.
+    const int32_t plotWidth = wrap32(static_cast<uint32_t>(clientWidth) - 2u * static_cast<uint32_t>(frame.leftMargin));
+    const int32_t plotHeight =
+        wrap32(static_cast<uint32_t>(clientHeight) - 2u * static_cast<uint32_t>(frame.bottomMargin));
+    frame.jScale = static_cast<double>(plotWidth) / dJ;
+    frame.thetaScale = static_cast<double>(plotHeight) / dT;
+
+    frame.majorTickLength = (4 * frame.lowerCaseAscent) / 5;
+    frame.mediumTickLength = frame.lowerCaseAscent / 2;
+    frame.minorTickLength = frame.lowerCaseAscent / 4;
+}
+
+// Long J labels (many digits deep in a zoom) can run together although the
+// row fits the client as a whole. Then, as long as two labels stay, only
+// every second or fifth major tick is labelled, and only where that is not
+// enough the type is made smaller, until the widest label with a blank after
+// it fits between two labelled ticks.
+void spaceJLabels(HPS hps, PlotFrame& frame, const AxisTicks& jTicks, const AxisTicks& thetaTicks) {
+    frame.jLabelStride = 1;
+    int32_t labels = 0;
+    forEachLabel(jTicks.first, jTicks.step, frame.jMax, frame.jLabelDigits, true, [&](const char*) { ++labels; });
+    const auto widest = [&] {
+        return static_cast<double>(largestLabel(hps, jTicks, frame.jMax, frame.jLabelDigits, true, textWidth));
+    };
+    const auto room = [&] { return frame.jScale * jTicks.step * frame.jLabelStride; };
+    if (!(room() > 0.0) || widest() <= room()) return;
+    for (const int32_t stride : {2, 5}) {
+        if ((labels + stride - 1) / stride < 2) break;
+        frame.jLabelStride = stride;
+        if (widest() <= room()) return;
+    }
+    for (int attempt = 0; attempt < 3 && widest() > room() && frame.labelFontSize > 1; ++attempt) {
+        const double fitted = std::floor(frame.labelFontSize * room() / widest());
+        frame.labelFontSize = static_cast<uint16_t>(std::clamp(fitted, 1.0, frame.labelFontSize - 1.0));
+        setCharBoxSize(hps, frame.labelFontSize);
+        measureMargins(hps, frame, jTicks, thetaTicks);
+    }
+}
+
 }  // namespace
 
 AxisTicks axisTicks(double min, double max) {
@@ -121,25 +174,8 @@ void layoutPlot(HPS hps, int32_t clientWidth, int32_t clientHeight, double jMin,
         setCharBoxSize(hps, size);
     }
 
-    const uint32_t tallestJ = largestLabel(hps, jTicks, jMax, frame.jLabelDigits, false, textHeight);
-    const uint32_t widestTheta = largestLabel(hps, thetaTicks, thetaMax, frame.thetaLabelDigits, false, textWidth);
-    const FONTMETRICS metrics = fontMetrics(hps);
-    frame.lowerCaseAscent = metrics.lLowerCaseAscent;
-    frame.averageCharWidth = metrics.lAveCharWidth;
-
-    frame.leftMargin = wrap32(2u * static_cast<uint32_t>(frame.averageCharWidth) + widestTheta);
-    frame.bottomMargin = wrap32(5u * tallestJ / 4u);
-    // Nothing keeps the margins inside the client: a tiny client gets a zero
-    // or negative scale, and its plot area is empty.
-    const int32_t plotWidth = wrap32(static_cast<uint32_t>(clientWidth) - 2u * static_cast<uint32_t>(frame.leftMargin));
-    const int32_t plotHeight =
-        wrap32(static_cast<uint32_t>(clientHeight) - 2u * static_cast<uint32_t>(frame.bottomMargin));
-    frame.jScale = static_cast<double>(plotWidth) / dJ;
-    frame.thetaScale = static_cast<double>(plotHeight) / dT;
-
-    frame.majorTickLength = (4 * frame.lowerCaseAscent) / 5;
-    frame.mediumTickLength = frame.lowerCaseAscent / 2;
-    frame.minorTickLength = frame.lowerCaseAscent / 4;
+    measureMargins(hps, frame, jTicks, thetaTicks);
+    spaceJLabels(hps, frame, jTicks, thetaTicks);
 
     GpiDeleteSetId(hps, LABEL_FONT_ID);
 }

@@ -2,22 +2,34 @@
 // from a width of 1e-3 down to the narrowest range doubles resolve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "plot/axes.h"
 #include "plot/layout.h"
+#include "platform/pmgpi.h"
 #include "plot/resolution.h"
 #include "surfaces.h"
 
 namespace {
 
-std::vector<std::string> labelsOfRow(double min, double max, double first, double step, int digits) {
+std::vector<std::string> labelsOfRow(double min, double max, double first, double step, int digits, int stride = 1) {
     std::vector<std::string> labels;
     walkTickRow(
-        min, max, first, step, [&](const TickMark& t) { if (t.label) labels.emplace_back(t.label); }, digits);
+        min, max, first, step, [&](const TickMark& t) { if (t.label) labels.emplace_back(t.label); }, digits,
+        stride);
     return labels;
+}
+
+// The widest label of a row with a blank after it, in the frame's type.
+int32_t widestWithBlank(HPS hps, const PlotFrame& f, const std::vector<std::string>& labels) {
+    createLabelFont(hps, f.labelFontSize, LABEL_FONT_ID);
+    int32_t widest = 0;
+    for (const std::string& label : labels) widest = std::max(widest, textWidth(hps, (label + " ").c_str()));
+    GpiDeleteSetId(hps, LABEL_FONT_ID);
+    return widest;
 }
 
 void expectDistinctAndRising(const std::vector<std::string>& labels, const std::string& where) {
@@ -34,7 +46,11 @@ TEST(LabelPrecision, RowsReadDistinctAndInOrderDownToTheFloor) {
             const double lo = centre, hi = centre + width;
             const std::string where = std::to_string(centre) + " + " + std::to_string(width);
             const PlotFrame f = surface.layout(ViewRanges{lo, lo, hi, hi});
-            expectDistinctAndRising(labelsOfRow(lo, hi, f.jFirstTick, f.jTickStep, f.jLabelDigits), "J at " + where);
+            const auto jLabels = labelsOfRow(lo, hi, f.jFirstTick, f.jTickStep, f.jLabelDigits, f.jLabelStride);
+            expectDistinctAndRising(jLabels, "J at " + where);
+            // Neighbouring J labels do not run together.
+            EXPECT_LE(widestWithBlank(surface.hps(), f, jLabels), f.jScale * f.jTickStep * f.jLabelStride)
+                << "J at " << where;
             expectDistinctAndRising(labelsOfRow(lo, hi, f.thetaFirstTick, f.thetaTickStep, f.thetaLabelDigits),
                                     "theta at " + where);
         }
