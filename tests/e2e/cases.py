@@ -350,6 +350,31 @@ def axes_whole(s):
     check(damaged == 0, "%d pels of the axes differ after the orbit stopped" % damaged)
 
 
+def deep_zoom(s):
+    """Ten tenfold zooms into the middle of the view, then the ranges dialog
+    opened and confirmed without typing: the view, and so its labels, stay
+    exactly as they were."""
+    for level in range(10):
+        # Longer labels widen the margins, so the frame is found anew.
+        plot = h.locate_plot(s.settled(s.plot.client()), s.window)
+        before = h.label_pictures(s.last_shot, plot)
+        centre = plot.point(0.5, 0.5)
+        half_w, half_h = (plot.right - plot.left) // 20, (plot.bottom - plot.top) // 20
+        s.drag((centre[0] - half_w, centre[1] - half_h), (centre[0] + half_w, centre[1] + half_h), 3)
+        s.settled(plot.client())
+        s.key("shift+less")
+        wait_for(lambda: h.label_pictures(s.shot(), h.locate_plot(s.shot(), s.window)) != before, 5,
+                 "the labels of zoom %d" % (level + 1))
+    plot = h.locate_plot(s.settled(s.plot.client()), s.window)
+    deep = s.last_shot.crop(*plot.client())
+    dialog, _, _ = open_dialog(s, "r", "PM Zorva: ranges")
+    # From the J minimum past the other three fields to OK.
+    close_dialog(s, dialog, "Tab", "Tab", "Tab", "Tab", "Return")
+    time.sleep(0.5)
+    after = s.settled(plot.client()).crop(*plot.client())
+    check(after == deep, "the view changed after the ranges dialog's OK")
+
+
 CASES = {
     "default_view": default_view,
     "orbit": orbit,
@@ -364,6 +389,7 @@ CASES = {
     "close_no": close_no,
     "drag_dialog": drag_dialog,
     "axes_whole": axes_whole,
+    "deep_zoom": deep_zoom,
 }
 
 
