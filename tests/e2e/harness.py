@@ -15,7 +15,7 @@ SKIP = 77
 SCREEN_SIZE = (1024, 768)
 
 # How many times slower than the plain build the program runs: a sanitizer
-# build sets it, and every time-out and quiet spell is stretched by it.
+# build sets it, and every time-out is stretched by it.
 TIME_FACTOR = float(os.environ.get("DEZORIR_E2E_TIME_FACTOR") or 1)
 
 
@@ -516,7 +516,9 @@ class Session:
 
     def settled(self, region, timeout=10, quiet=0.3):
         """A screenshot of a region that has not changed for `quiet` seconds."""
-        timeout, quiet = stretched(timeout), stretched(quiet)
+        # The quiet spell stays as it is: a blinking text cursor would never
+        # leave a longer one.
+        timeout = stretched(timeout)
         previous = self.shot().crop(*region)
         since = time.monotonic()
         deadline = since + timeout
