@@ -11,6 +11,10 @@
 set(DEZORIR_SANITIZE "" CACHE STRING "Build with sanitizers: empty, address (with undefined) or thread")
 set_property(CACHE DEZORIR_SANITIZE PROPERTY STRINGS "" address thread)
 
+# The end-to-end tests wait for the screen with time-outs made for the plain
+# build; tests/e2e stretches them, and their CTest time-out, by this factor.
+set(DEZORIR_E2E_TIME_FACTOR 1)
+
 set(_supp ${CMAKE_CURRENT_LIST_DIR}/sanitizers)
 if(DEZORIR_SANITIZE STREQUAL "address")
   set(_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined)
@@ -21,6 +25,8 @@ if(DEZORIR_SANITIZE STREQUAL "address")
 elseif(DEZORIR_SANITIZE STREQUAL "thread")
   set(_flags -fsanitize=thread)
   set(_env "TSAN_OPTIONS=suppressions=${_supp}/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0")
+  # The program runs several times slower under ThreadSanitizer.
+  set(DEZORIR_E2E_TIME_FACTOR 6)
 elseif(NOT DEZORIR_SANITIZE STREQUAL "")
   message(FATAL_ERROR "DEZORIR_SANITIZE must be empty, address or thread, not \"${DEZORIR_SANITIZE}\"")
 endif()

@@ -20,6 +20,8 @@ struct TestBeep {
 };
 std::vector<TestBeep> TestBeeps();
 void TestClearBeeps();
+// Passes a warning through Qt's message handling, as Qt's own modules report.
+void TestQtWarning(const char* text);
 
 // Real Qt input delivered to a window's widget. Buttons are 1 (left) and 2
 // (right); keys are Qt key codes with Qt keyboard modifiers, as integers so that
@@ -60,6 +62,9 @@ void TestFocusBack(HWND hwnd);
 void TestResizeClient(HWND client, LONG cx, LONG cy);
 // Closes a frame as the window manager's close button does.
 void TestCloseFrame(HWND frame);
+// Destroys a frame's window under the program, as the window system does
+// when another program destroys it.
+void TestDestroyFrameWindow(HWND frame);
 
 // Processes events until the condition holds; false if timeoutMs passed first.
 bool TestPumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

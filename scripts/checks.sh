@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The stages of ./test after the unit tests: the unit tests again under
-# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
+# The stages of ./test after the suite: the unit and end-to-end tests again
+# under AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
 # then the fuzz targets for a bounded time. Each stage has a build folder of
 # its own beside build/, configured once and then built incrementally with two
 # jobs. Sourced after scripts/setup.sh, not run.

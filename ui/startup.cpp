@@ -20,7 +20,8 @@ void runMessageLoop(HAB hab, HWND client) {
     for (;;) {
         while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
         // The quit request is used up; anything but Yes carries on as before.
-        if (confirmExit(client)) return;
+        // A window destroyed from outside leaves nobody to ask.
+        if (!WinIsWindow(hab, client) || confirmExit(client)) return;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -170,9 +171,34 @@ private:
     ToneSource* source_ = nullptr;
 };
 
+// Qt Multimedia's PulseAudio back end tells stderr when it reaches no sound
+// server: the first time the devices are asked for, and again at each of its
+// retries. No server means no audio device, and the tone falls back to the
+// bell without a word, so those reports are dropped; every other message
+// goes on to the handler that was in place.
+std::atomic<QtMessageHandler> previousMessageHandler{nullptr};
+
+bool reportsNoSoundServer(const QMessageLogContext& context, const QString& message) {
+    if (qstrcmp(context.category, "default") != 0) return false;
+    // Some reports come quoted, as QDebug writes a string.
+    QStringView text(message);
+    if (text.startsWith(u'"')) text = text.mid(1);
+    return text.startsWith(u"PulseAudioService: pa_context_connect() failed") ||
+           text.startsWith(u"PulseAudioService: Connection failure:");
+}
+
+void filterAudioMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (reportsNoSoundServer(context, message)) return;
+    if (const QtMessageHandler previous = previousMessageHandler.load()) previous(type, context, message);
+}
+
 void playTone(ULONG frequencyHz, ULONG durationMs) {
     static QPointer<TonePlayer> player;
-    if (!player) player = new TonePlayer(QCoreApplication::instance());
+    if (!player) {
+        static std::once_flag filterInstalled;
+        std::call_once(filterInstalled, [] { previousMessageHandler = qInstallMessageHandler(filterAudioMessages); });
+        player = new TonePlayer(QCoreApplication::instance());
+    }
     player->play(frequencyHz, durationMs);
 }
 

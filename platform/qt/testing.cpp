@@ -158,6 +158,12 @@ void TestCloseFrame(HWND frame) {
     QApplication::processEvents();
 }
 
+void TestDestroyFrameWindow(HWND frame) {
+    if (!isLiveWindow(frame) || !frame->widget) return;
+    windowHandleOf(frame)->destroy();
+    QApplication::processEvents();
+}
+
 bool TestPumpUntil(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();

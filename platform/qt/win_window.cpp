@@ -1,10 +1,12 @@
 // Window classes, standard frames and their clients, and the window queries.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -15,6 +17,7 @@
 #include <utility>
 
 #include "platform/doscalls.h"
+#include "platform/qt/dlg_internal.h"
 #include "platform/qt/win_internal.h"
 
 namespace {
@@ -37,6 +40,33 @@ ULONG keyFlags(Qt::KeyboardModifiers modifiers) {
     return fs;
 }
 
+// DestroyNotify of the core X protocol: the event's code, and where the
+// destroyed window stands in it. Qt passes the event on to the widget but
+// does nothing about a top-level window that another client destroyed.
+constexpr quint8 X_DESTROY_NOTIFY = 17;
+struct XDestroyNotify {
+    quint8 responseType;  // the code; the top bit marks a sent event
+    quint8 pad;
+    quint16 sequence;
+    quint32 event;
+    quint32 window;
+};
+
+// The layer's own message to a frame whose window the window system has
+// destroyed. It comes through the program's message loop, where no modal
+// loop is left that could still use the frame or a child of its widget.
+constexpr ULONG WM_WINDOWLOST = 0x0FF0;
+
+// Ends every modal loop, so that the program's own loop comes round again:
+// the dialogs as if cancelled, the message boxes unanswered.
+void endModalLoops() {
+    for (HWND dialog : std::vector<HWND>(openDialogs())) WinDismissDlg(dialog, DID_CANCEL);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog->isVisible() && dialog->isModal()) dialog->done(QDialog::Rejected);
+    }
+}
+
 class FrameWidget : public QMainWindow {
 public:
     explicit FrameWidget(HWND frame) : frame_(frame) {}
@@ -48,7 +78,36 @@ protected:
         if (isLiveWindow(frame_)) WinSendMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
     }
 
+    // The platform window goes away under a live frame only when something
+    // other than WinDestroyWindow destroys it: the frame's own destruction
+    // unregisters it first.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            windowLost();
+        return QMainWindow::event(event);
+    }
+
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
+        if (eventType == "xcb_generic_event_t") {
+            const auto* notify = static_cast<const XDestroyNotify*>(message);
+            if ((notify->responseType & 0x7f) == X_DESTROY_NOTIFY && notify->window == internalWinId())
+                windowLost();
+        }
+        return QMainWindow::nativeEvent(eventType, message, result);
+    }
+
 private:
+    // A frame without its window can neither be shown nor ask anything
+    // again. Modal loops end once the window system's event has been dealt
+    // with; the frame itself goes from the program's loop (WM_WINDOWLOST).
+    void windowLost() {
+        if (!isLiveWindow(frame_)) return;
+        WinPostMsg(frame_, WM_WINDOWLOST, MPVOID, MPVOID);
+        QTimer::singleShot(0, this, endModalLoops);
+    }
+
     HWND frame_;
 };
 
@@ -169,6 +228,13 @@ MRESULT frameProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
         if (client) return WinSendMsg(client, WM_CLOSE, mp1, mp2);
         return WinDefWindowProc(frame, msg, mp1, mp2);
+    case WM_WINDOWLOST:
+        // Destroyed as the program would destroy it, so that WM_DESTROY
+        // releases what its windows hold; then the program is asked to quit,
+        // without the close request, as there is no window to ask from.
+        WinDestroyWindow(frame);
+        WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+        return nullptr;
     default:
         return WinDefWindowProc(frame, msg, mp1, mp2);
     }

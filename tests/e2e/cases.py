@@ -424,6 +424,24 @@ def ranges_enter(s):
 CASES["ranges_enter"] = ranges_enter
 
 
+def destroyed(s):
+    """The window destroyed under the program while an orbit runs, as
+    `xdotool windowclose` does: the program ends at once with code 0. Neither
+    that nor the refusal beep before it, with no sound server to play it,
+    puts anything on stderr."""
+    plot = s.plot
+    s.click(plot.left - 8, (plot.top + plot.bottom) // 2)
+    start_orbit(s)
+    check(s.output() == b"", "the program wrote: %r" % s.output())
+    s.xdotool("windowclose", s.main)
+    code = s.wait_exit(timeout=5)
+    check(code == 0, "exit code %d" % code)
+    check(s.output() == b"", "the program wrote: %r" % s.output())
+
+
+CASES["destroyed"] = destroyed
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)

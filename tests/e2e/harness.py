@@ -14,6 +14,14 @@ import time
 SKIP = 77
 SCREEN_SIZE = (1024, 768)
 
+# How many times slower than the plain build the program runs: a sanitizer
+# build sets it, and every time-out is stretched by it.
+TIME_FACTOR = float(os.environ.get("DEZORIR_E2E_TIME_FACTOR") or 1)
+
+
+def stretched(seconds):
+    return seconds * TIME_FACTOR
+
 WHITE = (255, 255, 255)
 BLUE = (0, 0, 255)
 RED = (255, 0, 0)
@@ -34,6 +42,7 @@ def check(condition, message):
 
 def wait_for(probe, timeout, what, interval=0.05):
     """Polls probe until it returns something true and returns that."""
+    timeout = stretched(timeout)
     deadline = time.monotonic() + timeout
     while True:
         value = probe()
@@ -306,7 +315,7 @@ class Session:
             preexec_fn=_die_with_parent)
         os.close(write_end)
         text = b""
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + stretched(15)
         while not text.endswith(b"\n"):
             ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
             if not ready:
@@ -352,6 +361,7 @@ class Session:
 
     # X clients.
     def run(self, *args, timeout=10):
+        timeout = stretched(timeout)
         try:
             result = subprocess.run(list(args), env=self.env, capture_output=True, timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -394,7 +404,7 @@ class Session:
     def program_windows(self):
         """The program's visible top-level windows, popups included."""
         result = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "dezorir"], env=self.env,
-                                capture_output=True, timeout=10)
+                                capture_output=True, timeout=stretched(10))
         return [int(w) for w in result.stdout.split()]
 
     def open_menu(self, index):
@@ -432,7 +442,7 @@ class Session:
 
     def windows(self, pattern):
         result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=self.env,
-                                capture_output=True, timeout=10)
+                                capture_output=True, timeout=stretched(10))
         return [int(w) for w in result.stdout.split()]
 
     def wait_window(self, pattern, exclude=(), timeout=15):
@@ -485,7 +495,14 @@ class Session:
         if self.app.poll() is not None:
             raise Failure("the program ended with code %d" % self.app.returncode)
 
+    def output(self):
+        """What the program has written so far, stdout and stderr together."""
+        self.app_log.flush()
+        with open(os.path.join(self.tmp, "program.log"), "rb") as log:
+            return log.read()
+
     def wait_exit(self, timeout=10):
+        timeout = stretched(timeout)
         try:
             return self.app.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -499,6 +516,9 @@ class Session:
 
     def settled(self, region, timeout=10, quiet=0.3):
         """A screenshot of a region that has not changed for `quiet` seconds."""
+        # The quiet spell stays as it is: a blinking text cursor would never
+        # leave a longer one.
+        timeout = stretched(timeout)
         previous = self.shot().crop(*region)
         since = time.monotonic()
         deadline = since + timeout

@@ -544,4 +544,20 @@ TEST_F(MessageBoxTest, RealBoxesAnswerEnterWithTheDefaultButtonAndEscWithCancel)
     EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Bad style", "Test", 0, 0x000F), ULONG{MBID_ERROR});
 }
 
+// A dialog open when its owner's window is destroyed under the program ends
+// as cancelled, so that the program's loop comes round to destroy the frame.
+TEST_F(DialogTest, LossOfTheOwnersWindowCancelsTheDialog) {
+    const ULONG result = runDialog([&](HWND) {
+        TestDestroyFrameWindow(frame);
+        TestPumpUntil([] { return false; }, 100);
+    });
+    EXPECT_EQ(result, ULONG{DID_CANCEL});
+    QMSG qmsg;
+    WinPostMsg(NULLHANDLE, WM_USER + 98, MPVOID, MPVOID);
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_USER + 98) WinDispatchMsg(hab, &qmsg);
+    ASSERT_FALSE(WinIsWindow(hab, frame));
+    EXPECT_FALSE(WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0));
+    EXPECT_EQ(qmsg.msg, ULONG{WM_QUIT});
+}
+
 }  // namespace

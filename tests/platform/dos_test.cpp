@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -402,6 +403,22 @@ TEST(Threads, BadArgumentsFailWithoutStartingAThread) {
 }
 
 // ---- Beeps ----
+
+// Without a sound server the tone falls back to the bell. Qt Multimedia's
+// reports that it reached no server, at the first tone and at each of its
+// retries, stay off stderr; every other message still gets there.
+TEST(Beep, WithoutASoundServerNothingTellsOfItOnStderr) {
+    setenv("PULSE_SERVER", "unix:/nonexistent/dezorir-test", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DosBeep(1045, 100), NO_ERROR);
+    TestPumpEvents();
+    TestQtWarning("PulseAudioService: pa_context_connect() failed");
+    TestQtWarning("\"PulseAudioService: Connection failure: Connection refused\"");
+    TestQtWarning("a warning of someone else");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.find("PulseAudioService"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("a warning of someone else"), std::string::npos) << printed;
+}
 
 TEST(Beep, ReturnsBeforeTheToneEndsAndIsRecorded) {
     TestClearBeeps();

@@ -169,6 +169,24 @@ TEST_F(WindowTest, CloseFromTheFrameQuitsButKeepsTheWindow) {
     EXPECT_TRUE(WinIsWindow(hab, client));
 }
 
+// A frame whose window the window system destroys under it is destroyed by
+// the program's loop as the program would do it, WM_DESTROY included, and the
+// program is asked to quit; no close request comes first, as there is no
+// window to ask from.
+TEST_F(WindowTest, FrameWhoseWindowIsDestroyedUnderItGoesAndQuits) {
+    TestDestroyFrameWindow(frame);
+    // Marks the end of what the loss of the window posted.
+    WinPostMsg(NULLHANDLE, WM_USER + 98, MPVOID, MPVOID);
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_USER + 98) WinDispatchMsg(hab, &qmsg);
+    ASSERT_FALSE(WinIsWindow(hab, frame));
+    EXPECT_FALSE(WinIsWindow(hab, client));
+    EXPECT_EQ(messagesOf(WM_DESTROY).size(), 1u);
+    EXPECT_TRUE(messagesOf(WM_CLOSE).empty());
+    EXPECT_FALSE(WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0));
+    EXPECT_EQ(qmsg.msg, ULONG{WM_QUIT});
+}
+
 TEST_F(WindowTest, AcceleratorsGiveTheirCommands) {
     struct Case {
         const char* name;

@@ -238,5 +238,24 @@ TEST_F(ViewerTest, ExitAnsweredNoKeepsTheRunYesEndsTheLoopAndTearsDown) {
     EXPECT_EQ(viewer.helpInstance, NULLHANDLE);
 }
 
+// With its window destroyed under it the program has nobody to ask: the
+// window goes through the message loop, its WM_DESTROY shuts the tracer down
+// and joins it, and the loop ends without the exit question.
+TEST_F(ViewerTest, WindowDestroyedUnderARunningOrbitEndsTheLoopWithoutAQuestion) {
+    startOrbitAt(1.0, 2.0);
+    TestDestroyFrameWindow(frame);
+    WinPostMsg(NULLHANDLE, WM_USER + 98, MPVOID, MPVOID);
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_USER + 98) WinDispatchMsg(hab, &qmsg);
+    ASSERT_FALSE(WinIsWindow(hab, client));
+    EXPECT_EQ(viewer.tracer.thread, TID{0});
+    EXPECT_FALSE(viewer.tracer.running);
+    EXPECT_FALSE(viewer.backing.valid);
+    // Should the question come all the same, Yes ends the loop.
+    TestAnswerMessageBoxes({MBID_YES});
+    runMessageLoop(hab, client);
+    EXPECT_TRUE(TestMessageBoxes().empty());
+}
+
 }  // namespace
 }  // namespace viewer_test
