@@ -265,7 +265,7 @@ ULONG displayHelpPage(HelpInstance& help, HelpPage page) {
         help.window = new HelpWindow(help.handle);
         help.handle->widget = help.window.data();
     }
-    help.window->display(page);
+    help.window->display(page, requesterOf(help));
     return HMERR_NO_ERROR;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pmwin.h"
+#include "platform/qt/help_placement.h"
 #include "platform/testing.h"
 #include "resources/ids.h"
 
@@ -180,6 +181,49 @@ TEST_F(HelpTest, F1OnTheClientShowsTheFramesExtendedHelpPanel) {
     // Lines of one paragraph join into one.
     EXPECT_NE(text.find("See Zoom Out and Zoom In."), std::string::npos);
     EXPECT_TRUE(heard.errors.empty());
+}
+
+bool overlap(const TestScreenRect& a, const TestScreenRect& b) {
+    return a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy;
+}
+
+bool inside(const TestScreenRect& inner, const TestScreenRect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.cx <= outer.x + outer.cx &&
+           inner.y + inner.cy <= outer.y + outer.cy;
+}
+
+TEST_F(HelpTest, HelpWindowOpensOnTheScreenClearOfTheMenuBar) {
+    pressF1();
+    const TestHelpGeometry geometry = TestHelpQueryGeometry(help, frame);
+    ASSERT_GT(geometry.help.cx, 0);
+    ASSERT_GT(geometry.menuBar.cx, 0);
+    EXPECT_TRUE(inside(geometry.help, geometry.screen));
+    EXPECT_FALSE(overlap(geometry.help, geometry.menuBar));
+}
+
+TEST(HelpPlacement, BesideTheOwnerWhereThereIsRoomElseBelowItsMenuBar) {
+    const HelpRect screen{0, 0, 1280, 1024};
+    const struct {
+        const char* what;
+        HelpRect owner;
+        HelpRect screen;
+        HelpRect expected;
+    } cases[] = {
+        {"right of it", {0, 0, 600, 450}, screen, {608, 0, 560, 460}},
+        {"right of it, kept on the screen", {0, 700, 600, 300}, screen, {608, 564, 560, 460}},
+        {"left of it", {700, 100, 570, 450}, screen, {132, 100, 560, 460}},
+        {"below it", {0, 0, 900, 500}, screen, {0, 508, 560, 460}},
+        {"over its right part, below the menu bar", {0, 0, 900, 680}, screen, {720, 38, 560, 460}},
+        {"shortened on a low screen", {0, 0, 700, 380}, {0, 0, 800, 400}, {240, 38, 560, 362}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HelpRect placed = placeHelpWindow(c.owner, c.owner.y + 30, 560, 460, c.screen);
+        EXPECT_EQ(placed.x, c.expected.x);
+        EXPECT_EQ(placed.y, c.expected.y);
+        EXPECT_EQ(placed.cx, c.expected.cx);
+        EXPECT_EQ(placed.cy, c.expected.cy);
+    }
 }
 
 TEST_F(HelpTest, F1OnAnOpenMenuShowsThePanelOfTheHighlightedItem) {
@@ -479,6 +523,26 @@ TEST_F(HelpCreationTest, WellFormedVariantsAreAccepted) {
         EXPECT_EQ(TestHelpQueryText(instance).find('\r'), std::string::npos);
         WinDestroyHelpInstance(instance);
     }
+}
+
+TEST_F(HelpCreationTest, IndexSortsWithoutRegardToCaseAndKeepsEqualTextsInPanelOrder) {
+    ULONG code = 0;
+    HWND instance = create("@help-library 1\n"
+                           "@panel 3 options, Set K\nText.\n"
+                           "@panel 1 Options, Colors\nText.\n@index Zoom\n"
+                           "@panel 2 OPTIONS, colors\nText.\n@index \xC3\x84rger\n@index apple\n"
+                           "@panel 4 Options, Set K and more\nText.\n"
+                           "@end\n",
+                           &code);
+    ASSERT_NE(instance, NULLHANDLE);
+    WinSendMsg(instance, HM_HELP_INDEX, MPVOID, MPVOID);
+    // Folded, the "A" with diaeresis comes after every ASCII letter.
+    EXPECT_EQ(TestHelpQueryText(instance),
+              "Index\napple\nOptions, Colors\nOPTIONS, colors\noptions, Set K\nOptions, Set K and more\nZoom\n"
+              "\xC3\x84rger");
+    ASSERT_TRUE(TestHelpFollowLink(instance, 4));
+    EXPECT_EQ(TestHelpQueryPanel(instance), 4u);
+    WinDestroyHelpInstance(instance);
 }
 
 TEST_F(HelpCreationTest, LibraryNameMustBeAPlainFileNameInASearchFolder) {
