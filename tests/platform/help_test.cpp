@@ -3,10 +3,12 @@
 // navigation, and refusal of broken libraries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -435,6 +437,17 @@ protected:
         return instance;
     }
 
+    // Creates an instance of the named library and keeps what the help manager
+    // says on stderr meanwhile.
+    HWND createSaying(const char* name, ULONG* code, std::string* said) {
+        HELPINIT init = helpInit(name);
+        ::testing::internal::CaptureStderr();
+        HWND instance = WinCreateHelpInstance(hab, &init);
+        *said = ::testing::internal::GetCapturedStderr();
+        *code = init.ulReturnCode;
+        return instance;
+    }
+
     HAB hab = NULLHANDLE;
 };
 
@@ -567,6 +580,71 @@ TEST_F(HelpCreationTest, LibraryNameMustBeAPlainFileNameInASearchFolder) {
         EXPECT_EQ(WinCreateHelpInstance(hab, &init), NULLHANDLE);
         EXPECT_EQ(init.ulReturnCode, c.code);
     }
+}
+
+// Nothing but a regular file is read: a FIFO or a device of the library's name
+// would never end or never answer. Each is passed over, and one line on stderr
+// says where the help manager looked and why it used nothing.
+TEST_F(HelpCreationTest, OnlyARegularFileIsReadAndNothingElseWaitedOn) {
+    ASSERT_EQ(mkfifo((helpDir / "fifo.hlp").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", helpDir / "zero.hlp");
+    fs::create_directory(helpDir / "dir.hlp");
+    const std::string executableDir = fs::read_symlink("/proc/self/exe").parent_path().string();
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {{"fifo.hlp", "a FIFO"}, {"zero.hlp", "a character device"}, {"dir.hlp", "a folder"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ULONG code = 0;
+        std::string said;
+        EXPECT_EQ(createSaying(c.name, &code, &said), NULLHANDLE);
+        EXPECT_EQ(code, ULONG{HMERR_NO_HELP_LIBRARY});
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        for (const std::string& place :
+             {(helpDir / c.name).string() + ": " + c.why + ", not a regular file",
+              executableDir + "/" + c.name + ": not found", executableDir + "/../share/dezorir/" + c.name + ": not found"})
+            EXPECT_NE(said.find(place), std::string::npos) << place << " in " << said;
+    }
+}
+
+// A regular file that never ends (the kernel's log as root; a stalled network
+// file does the same) is refused at once instead of holding up the start-up.
+TEST_F(HelpCreationTest, AFileThatNeverEndsIsRefusedWithoutWaiting) {
+    struct stat info {};
+    if (stat("/proc/kmsg", &info) != 0 || !S_ISREG(info.st_mode) || access("/proc/kmsg", R_OK) != 0)
+        GTEST_SKIP() << "needs a readable /proc/kmsg";
+    fs::create_symlink("/proc/kmsg", helpDir / "kmsg.hlp");
+    ULONG code = 0;
+    std::string said;
+    EXPECT_EQ(createSaying("kmsg.hlp", &code, &said), NULLHANDLE);
+    EXPECT_EQ(code, ULONG{HMERR_HELP_LIBRARY_FORMAT});
+    EXPECT_NE(said.find((helpDir / "kmsg.hlp").string() + ": refused"), std::string::npos) << said;
+}
+
+TEST_F(HelpCreationTest, AnUnusableHelpPathIsNamedWithTheReason) {
+    struct Case {
+        const char* value;  // null: not set
+        const char* why;
+    };
+    const Case cases[] = {
+        {"/tmp/caf\xE9", "DEZORIR_HELP_PATH is not valid UTF-8"},
+        {"", "DEZORIR_HELP_PATH is empty"},
+        {nullptr, "DEZORIR_HELP_PATH is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.value) setenv("DEZORIR_HELP_PATH", c.value, 1);
+        else unsetenv("DEZORIR_HELP_PATH");
+        ULONG code = 0;
+        std::string said;
+        EXPECT_EQ(createSaying(LIBRARY, &code, &said), NULLHANDLE);
+        EXPECT_EQ(code, ULONG{HMERR_NO_HELP_LIBRARY});
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        EXPECT_NE(said.find("help-test.hlp: not found"), std::string::npos) << said;
+    }
+    setenv("DEZORIR_HELP_PATH", helpDir.c_str(), 1);
 }
 
 TEST_F(HelpCreationTest, LibraryIsFoundBesideTheExecutableAndInTheInstallTree) {
