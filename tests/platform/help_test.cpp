@@ -7,15 +7,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/pmwin.h"
+#include "platform/qt/help_library.h"
 #include "platform/qt/help_placement.h"
 #include "platform/testing.h"
 #include "resources/ids.h"
+#include "resources/module.h"
 
 namespace fs = std::filesystem;
 
@@ -645,6 +648,31 @@ TEST_F(HelpCreationTest, AnUnusableHelpPathIsNamedWithTheReason) {
         EXPECT_NE(said.find("help-test.hlp: not found"), std::string::npos) << said;
     }
     setenv("DEZORIR_HELP_PATH", helpDir.c_str(), 1);
+}
+
+// The library the program ships has a panel for every row of the program's
+// help tables, for the keys help the main window names, and for every link.
+TEST(ShippedHelpLibrary, HasEveryPanelTheHelpTablesAndItsLinksName) {
+    std::ifstream in(SHIPPED_HELP_LIBRARY, std::ios::binary);
+    ASSERT_TRUE(in) << SHIPPED_HELP_LIBRARY;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const HelpParseResult parsed = parseHelpLibrary(text);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const HelpLibrary& library = parsed.library;
+
+    std::vector<std::pair<std::string, USHORT>> named{{"keys help", 400}};
+    for (const HelpTableResource& table : MAIN_HELP_TABLES) {
+        for (const HelpTableRow& row : table.rows)
+            named.emplace_back("window " + std::to_string(row.windowId), row.extendedPanel);
+        for (const HelpSubtableRow& item : table.items)
+            named.emplace_back("subtable " + std::to_string(table.id) + " item " + std::to_string(item.itemId),
+                               item.panel);
+    }
+    for (const HelpPanel& panel : library.panels)
+        for (const HelpBlock& block : panel.blocks)
+            for (const HelpSpan& span : block.spans)
+                if (span.link) named.emplace_back("a link of panel " + std::to_string(panel.number), span.link);
+    for (const auto& [what, panel] : named) EXPECT_NE(library.find(panel), nullptr) << what << " names panel " << panel;
 }
 
 TEST_F(HelpCreationTest, LibraryIsFoundBesideTheExecutableAndInTheInstallTree) {
