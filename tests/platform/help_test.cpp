@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/orbit.h"
+#include "engine/vector_state.h"
 #include "platform/pmwin.h"
 #include "platform/qt/help_library.h"
 #include "platform/qt/help_placement.h"
@@ -315,6 +317,15 @@ TEST_F(HelpTest, DisplayHelpShowsUsingHelpOrTheNamedPanel) {
     EXPECT_EQ(display(232), 0u);
     EXPECT_EQ(TestHelpQueryPanel(help), 232u);
     EXPECT_TRUE(heard.errors.empty());
+}
+
+// The panel on using help says what the index lists: titles and keywords.
+TEST_F(HelpTest, UsingHelpTellsWhatTheIndexLists) {
+    WinSendMsg(help, HM_DISPLAY_HELP, MPVOID, MPVOID);
+    EXPECT_NE(TestHelpQueryText(help).find("by its title and by further keywords"), std::string::npos)
+        << TestHelpQueryText(help);
+    TestHelpShowIndex(help);
+    EXPECT_NE(TestHelpQueryText(help).find("\nSlider\n"), std::string::npos);  // panel 220's keyword
 }
 
 TEST_F(HelpTest, MissingPanelsAreReportedToTheClientAndChangeNothing) {
@@ -650,16 +661,28 @@ TEST_F(HelpCreationTest, AnUnusableHelpPathIsNamedWithTheReason) {
     setenv("DEZORIR_HELP_PATH", helpDir.c_str(), 1);
 }
 
+HelpLibrary shippedLibrary() {
+    std::ifstream in(SHIPPED_HELP_LIBRARY, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    HelpParseResult parsed = parseHelpLibrary(text);
+    EXPECT_TRUE(parsed.ok) << SHIPPED_HELP_LIBRARY << ": " << parsed.error;
+    return std::move(parsed.library);
+}
+
+// A panel's text as one string, links as their text.
+std::string plainText(const HelpPanel& panel) {
+    std::string text;
+    for (const HelpBlock& block : panel.blocks) {
+        for (const HelpSpan& span : block.spans) text += span.text;
+        text += '\n';
+    }
+    return text;
+}
+
 // The library the program ships has a panel for every row of the program's
 // help tables, for the keys help the main window names, and for every link.
 TEST(ShippedHelpLibrary, HasEveryPanelTheHelpTablesAndItsLinksName) {
-    std::ifstream in(SHIPPED_HELP_LIBRARY, std::ios::binary);
-    ASSERT_TRUE(in) << SHIPPED_HELP_LIBRARY;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const HelpParseResult parsed = parseHelpLibrary(text);
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    const HelpLibrary& library = parsed.library;
-
+    const HelpLibrary library = shippedLibrary();
     std::vector<std::pair<std::string, USHORT>> named{{"keys help", 400}};
     for (const HelpTableResource& table : MAIN_HELP_TABLES) {
         for (const HelpTableRow& row : table.rows)
@@ -672,7 +695,42 @@ TEST(ShippedHelpLibrary, HasEveryPanelTheHelpTablesAndItsLinksName) {
         for (const HelpBlock& block : panel.blocks)
             for (const HelpSpan& span : block.spans)
                 if (span.link) named.emplace_back("a link of panel " + std::to_string(panel.number), span.link);
+    ASSERT_FALSE(library.panels.empty());
     for (const auto& [what, panel] : named) EXPECT_NE(library.find(panel), nullptr) << what << " names panel " << panel;
+}
+
+// "Things to try" at the last curves, run as the panel tells: from J = 2.0,
+// theta = 1.6, K = 0.97 keeps every iterate between the curves, while at 0.98
+// the orbit slips out after some tens of millions of steps.
+TEST(ShippedHelpLibrary, TheLastCurvesExperimentShowsWhatThePanelSays) {
+    const HelpLibrary library = shippedLibrary();
+    const HelpPanel* panel = library.find(520);
+    ASSERT_NE(panel, nullptr);
+    const std::string text = plainText(*panel);
+    for (const char* claim : {"J = 2.0, θ = 1.6", "(J 1.98 to 4.3)", "some tens of millions of steps"})
+        EXPECT_NE(text.find(claim), std::string::npos) << claim;
+
+    cleanVectorState();
+    const OrbitPoint start{2.0, 1.6};
+    OrbitPoint p = start;
+    double lowest = p.j;
+    double highest = p.j;
+    for (long n = 0; n < 20'000'000; ++n) {
+        p = stepStandardMap(p, 0.97);
+        lowest = std::min(lowest, p.j);
+        highest = std::max(highest, p.j);
+    }
+    EXPECT_GE(lowest, 1.98);
+    EXPECT_LE(highest, 4.3);
+
+    p = start;
+    long out = -1;
+    for (long n = 1; n <= 100'000'000 && out < 0; ++n) {
+        p = stepStandardMap(p, 0.98);
+        if (p.j < 1.9 || p.j > 4.4) out = n;
+    }
+    EXPECT_GE(out, 10'000'000);
+    EXPECT_LT(out, 100'000'000);
 }
 
 TEST_F(HelpCreationTest, LibraryIsFoundBesideTheExecutableAndInTheInstallTree) {
