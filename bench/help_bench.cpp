@@ -81,7 +81,9 @@ void BM_ShowIndex(benchmark::State& state) {
         WinDestroyHelpInstance(help);
         TestPumpEvents();
     }
-    // Entries per second: equal figures for every size mean linear growth.
+    // Entries per second. Showing the window costs the same for every size, so
+    // a figure for the largest library at least as high as for the smallest
+    // means the index grows no faster than its entries.
     state.SetItemsProcessed(state.iterations() * panels * 3);
 }
 BENCHMARK(BM_ShowIndex)->Arg(5000)->Arg(20000)->Arg(65535)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
