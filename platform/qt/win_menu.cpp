@@ -55,7 +55,8 @@ private:
 
 // On the platform the selection moves onto greyed items too, by mouse and by
 // keys, so that F1 can explain why an item is greyed; choosing one still does
-// nothing. Styles that paint no selection on a greyed item get an outline.
+// nothing. Qt's styles paint no selection on a greyed item, so the selected one
+// gets an outline.
 class MenuStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
