@@ -31,8 +31,25 @@ void TestHelpKey(HWND helpInstance, int qtKey, int qtModifiers = 0);
 // Closes the help window as its close button does.
 void TestHelpClose(HWND helpInstance);
 
-// Opens the frame's menus down to a menu item and highlights it, as a person
-// does with the mouse before pressing F1; TestHelpCloseMenus closes them.
+// Where the help window lies on the screen, beside a frame and its menu bar:
+// rectangles in screen pixels from the screen's top-left corner, y down, the
+// windows with their window manager's frames. The help window's rectangle is
+// empty while it is hidden.
+struct TestScreenRect {
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+};
+struct TestHelpGeometry {
+    TestScreenRect screen;  // the part of the frame's screen that windows may use
+    TestScreenRect frame;
+    TestScreenRect menuBar;
+    TestScreenRect help;
+};
+TestHelpGeometry TestHelpQueryGeometry(HWND helpInstance, HWND frame);
+
+// Opens the frame's menus down to a menu item and points at it, as a person
+// does with the mouse before pressing F1 (a click on the menu bar's title, the
+// pointer moved onto the item); false when the item did not become the
+// highlighted one. TestHelpCloseMenus closes the menus.
 bool TestHelpHighlightMenuItem(HWND frame, USHORT itemId);
 void TestHelpCloseMenus();
 

@@ -255,3 +255,5 @@ private:
 }  // namespace
 
 HelpParseResult parseHelpLibrary(std::string_view text) { return Parser().run(text); }
+
+bool isValidUtf8(std::string_view text) { return invalidUtf8At(text) == std::string_view::npos; }

@@ -49,3 +49,7 @@ struct HelpParseResult {
 };
 
 HelpParseResult parseHelpLibrary(std::string_view text);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// values beyond U+10FFFF).
+bool isValidUtf8(std::string_view text);

@@ -4,12 +4,11 @@
 #include "platform/qt/help_manager.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
+#include "platform/qt/help_file.h"
 #include "platform/qt/help_window.h"
 
 namespace {
@@ -47,39 +46,53 @@ bool isPlainFileName(const char* name) {
            n.find('\\') == std::string_view::npos && n.find("..") == std::string_view::npos;
 }
 
-// The folders searched for the library, in order: the one named by
+// The places searched for the library, in order: the folder named by
 // DEZORIR_HELP_PATH, the executable's own, and the install tree's data folder.
-QStringList searchFolders() {
-    QStringList folders;
+// A DEZORIR_HELP_PATH that cannot be used is kept as a place with the reason.
+std::vector<HelpSearchPlace> searchPlaces() {
+    std::vector<HelpSearchPlace> places;
     const QByteArray fromEnvironment = qgetenv("DEZORIR_HELP_PATH");
-    if (!fromEnvironment.isEmpty()) folders << QString::fromLocal8Bit(fromEnvironment);
-    const QString executable = QCoreApplication::applicationDirPath();
-    folders << executable << QDir(executable).filePath(QStringLiteral("../share/dezorir"));
-    return folders;
+    if (!qEnvironmentVariableIsSet("DEZORIR_HELP_PATH"))
+        places.push_back({{}, "DEZORIR_HELP_PATH is not set"});
+    else if (fromEnvironment.isEmpty())
+        places.push_back({{}, "DEZORIR_HELP_PATH is empty"});
+    else if (!isValidUtf8(std::string_view(fromEnvironment.constData(), static_cast<size_t>(fromEnvironment.size()))))
+        places.push_back({{}, "DEZORIR_HELP_PATH is not valid UTF-8"});
+    else
+        places.push_back({fromEnvironment.toStdString(), {}});
+    const std::string executable = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    places.push_back({executable, {}});
+    places.push_back({executable + "/../share/dezorir", {}});
+    return places;
+}
+
+// One line on stderr when no library is used, with every place looked at and
+// why it was passed over. Control characters would break the line, and bytes
+// that are not UTF-8 are shown as replacement characters.
+void reportNoLibrary(const char* name, const std::vector<std::string>& notes) {
+    std::string line = std::string("help library \"") + name + "\" not used:";
+    for (size_t n = 0; n < notes.size(); ++n) line += (n ? "; " : " ") + notes[n];
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    qWarning("%s", qPrintable(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))));
 }
 
 ULONG loadLibrary(const char* name, HelpLibrary* library) {
-    if (!isPlainFileName(name)) return HMERR_INVALID_LIBRARY_NAME;
-    const QString fileName = QString::fromUtf8(name);
-    for (const QString& folder : searchFolders()) {
-        const QFileInfo info(QDir(folder).filePath(fileName));
-        // Only regular files: a directory or a pipe of that name is not a library.
-        if (!info.exists() || !info.isFile()) continue;
-        QFile file(info.filePath());
-        if (info.size() > static_cast<qint64>(HELP_MAX_LIBRARY_BYTES) || !file.open(QIODevice::ReadOnly)) {
-            qWarning("help library %s: unreadable or too large", qPrintable(info.filePath()));
-            return HMERR_HELP_LIBRARY_FORMAT;
-        }
-        const QByteArray bytes = file.read(static_cast<qint64>(HELP_MAX_LIBRARY_BYTES) + 1);
-        HelpParseResult parsed = parseHelpLibrary(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-        if (!parsed.ok) {
-            qWarning("help library %s: %s", qPrintable(info.filePath()), parsed.error.c_str());
-            return HMERR_HELP_LIBRARY_FORMAT;
-        }
-        *library = std::move(parsed.library);
-        return HMERR_NO_ERROR;
+    if (!isPlainFileName(name)) {
+        reportNoLibrary(name ? name : "(none)", {"the name is not a plain file name"});
+        return HMERR_INVALID_LIBRARY_NAME;
     }
-    return HMERR_NO_HELP_LIBRARY;
+    HelpFileSearch found = findHelpFile(searchPlaces(), name, HELP_MAX_LIBRARY_BYTES);
+    if (found.outcome == HelpFileSearch::Found) {
+        HelpParseResult parsed = parseHelpLibrary(found.bytes);
+        if (parsed.ok) {
+            *library = std::move(parsed.library);
+            return HMERR_NO_ERROR;
+        }
+        found.notes.push_back(found.path + ": refused, " + parsed.error);
+    }
+    reportNoLibrary(name, found.notes);
+    return found.outcome == HelpFileSearch::NotFound ? HMERR_NO_HELP_LIBRARY : HMERR_HELP_LIBRARY_FORMAT;
 }
 
 bool associatedWith(HWND frame, const HelpInstance& help) {
@@ -265,7 +278,7 @@ ULONG displayHelpPage(HelpInstance& help, HelpPage page) {
         help.window = new HelpWindow(help.handle);
         help.handle->widget = help.window.data();
     }
-    help.window->display(page);
+    help.window->display(page, requesterOf(help));
     return HMERR_NO_ERROR;
 }
 

@@ -2,9 +2,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -30,19 +32,29 @@ void press(QPushButton* button) {
     QApplication::processEvents();
 }
 
-// Opens the menus that lead to an action, outermost first, and highlights it.
-bool highlight(QAction* action, int depth) {
+// Opens the menus that lead to an action with the mouse, outermost first, and
+// points at the action: a click on a title of the menu bar, the pointer moved
+// onto an item of a menu. False when the action did not become the active one.
+bool pointAt(QAction* action, int depth) {
     if (depth > 8) return false;
     for (QObject* container : action->associatedObjects()) {
         if (auto* bar = qobject_cast<QMenuBar*>(container)) {
-            bar->setActiveAction(action);
-            return true;
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(action).center());
+            QApplication::processEvents();
+            return bar->activeAction() == action;
         }
         if (auto* menu = qobject_cast<QMenu*>(container)) {
-            if (!menu->isVisible() && !highlight(menu->menuAction(), depth + 1)) return false;
-            QApplication::processEvents();
-            menu->setActiveAction(action);
-            return true;
+            if (!menu->isVisible() && !pointAt(menu->menuAction(), depth + 1)) return false;
+            // A menu heeds the pointer only once it has moved a little since
+            // the menu opened, so it comes from the menu's far corner.
+            const QPoint at = menu->actionGeometry(action).center();
+            const QPoint far(at.x() < menu->width() / 2 ? menu->width() - 2 : 1,
+                             at.y() < menu->height() / 2 ? menu->height() - 2 : 1);
+            for (int step = 0; step < 4 && menu->activeAction() != action; ++step) {
+                QTest::mouseMove(menu, far);
+                QTest::mouseMove(menu, at);
+            }
+            return menu->activeAction() == action;
         }
     }
     return false;
@@ -74,12 +86,33 @@ std::string TestHelpQueryTitle(HWND helpInstance) {
 
 std::string TestHelpQueryText(HWND helpInstance) {
     const HelpWindow* window = visibleWindowOf(helpInstance);
-    return window ? window->view()->toPlainText().toStdString() : std::string();
+    if (!window) return {};
+    if (window->current().kind != HelpPageKind::Index) return window->view()->toPlainText().toStdString();
+    // The index reads as its heading and its entries, one a line.
+    QString text = QStringLiteral("Index");
+    const QAbstractItemModel* entries = window->indexList()->model();
+    for (int row = 0; entries && row < entries->rowCount(); ++row)
+        text += QLatin1Char('\n') + entries->index(row, 0).data().toString();
+    return text.toStdString();
 }
 
 bool TestHelpFollowLink(HWND helpInstance, ULONG panel) {
     HelpWindow* window = visibleWindowOf(helpInstance);
     if (!window) return false;
+    if (window->current().kind == HelpPageKind::Index) {
+        // Click the first entry of the panel, scrolled into view.
+        QListView* list = window->indexList();
+        const QAbstractItemModel* entries = list->model();
+        for (int row = 0; entries && row < entries->rowCount(); ++row) {
+            const QModelIndex entry = entries->index(row, 0);
+            if (entry.data(Qt::UserRole).toUInt() != panel) continue;
+            list->scrollTo(entry);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(entry).center());
+            QApplication::processEvents();
+            return true;
+        }
+        return false;
+    }
     QTextBrowser* view = window->view();
     const QString href = QStringLiteral("panel:%1").arg(panel);
     for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
@@ -132,12 +165,26 @@ void TestHelpClose(HWND helpInstance) {
     QApplication::processEvents();
 }
 
+TestHelpGeometry TestHelpQueryGeometry(HWND helpInstance, HWND frame) {
+    auto rectOf = [](const QRect& r) { return TestScreenRect{r.x(), r.y(), r.width(), r.height()}; };
+    TestHelpGeometry geometry;
+    if (const HelpWindow* window = visibleWindowOf(helpInstance)) geometry.help = rectOf(window->frameGeometry());
+    if (!isLiveWindow(frame) || !frame->widget) return geometry;
+    const QWidget* top = frame->widget->window();
+    geometry.frame = rectOf(top->frameGeometry());
+    if (const QScreen* screen = top->screen()) geometry.screen = rectOf(screen->availableGeometry());
+    const HWND menu = WinWindowFromID(frame, FID_MENU);
+    if (menu && menu->widget)
+        geometry.menuBar = rectOf(QRect(menu->widget->mapToGlobal(QPoint(0, 0)), menu->widget->size()));
+    return geometry;
+}
+
 bool TestHelpHighlightMenuItem(HWND frame, USHORT itemId) {
     const HWND menu = WinWindowFromID(frame, FID_MENU);
     if (!menu) return false;
     auto found = menu->menuItems.find(itemId);
     if (found == menu->menuItems.end()) return false;
-    const bool done = highlight(found->second, 0);
+    const bool done = pointAt(found->second, 0);
     QApplication::processEvents();
     return done;
 }

@@ -5,6 +5,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 #include "platform/qt/win_internal.h"
 
@@ -50,7 +53,35 @@ private:
     HWND menuWindow_;
 };
 
+// On the platform the selection moves onto greyed items too, by mouse and by
+// keys, so that F1 can explain why an item is greyed; choosing one still does
+// nothing. Qt's styles paint no selection on a greyed item, so the selected one
+// gets an outline.
+class MenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        const bool greyedSelection = (option->state & State_Selected) && !(option->state & State_Enabled);
+        if (element != CE_MenuItem || !greyedSelection) return;
+        painter->save();
+        painter->setPen(option->palette.color(QPalette::Active, QPalette::Highlight));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(1, 0, -2, -1));
+        painter->restore();
+    }
+};
+
 void addItems(HWND menuWindow, HWND frame, QMenu* menu, std::span<const MenuItemResource> items) {
+    // One style serves every menu for the whole run; widgets do not own their style.
+    static MenuStyle* const style = new MenuStyle;
+    menu->setStyle(style);
     menu->installEventFilter(new MenuHelpFilter(menuWindow, menu));
     for (const MenuItemResource& item : items) {
         if (item.style & MIS_SEPARATOR) {

@@ -3,16 +3,24 @@
 // navigation, and refusal of broken libraries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "engine/orbit.h"
+#include "engine/vector_state.h"
 #include "platform/pmwin.h"
+#include "platform/qt/help_library.h"
+#include "platform/qt/help_placement.h"
 #include "platform/testing.h"
 #include "resources/ids.h"
+#include "resources/module.h"
 
 namespace fs = std::filesystem;
 
@@ -182,6 +190,49 @@ TEST_F(HelpTest, F1OnTheClientShowsTheFramesExtendedHelpPanel) {
     EXPECT_TRUE(heard.errors.empty());
 }
 
+bool overlap(const TestScreenRect& a, const TestScreenRect& b) {
+    return a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy;
+}
+
+bool inside(const TestScreenRect& inner, const TestScreenRect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.cx <= outer.x + outer.cx &&
+           inner.y + inner.cy <= outer.y + outer.cy;
+}
+
+TEST_F(HelpTest, HelpWindowOpensOnTheScreenClearOfTheMenuBar) {
+    pressF1();
+    const TestHelpGeometry geometry = TestHelpQueryGeometry(help, frame);
+    ASSERT_GT(geometry.help.cx, 0);
+    ASSERT_GT(geometry.menuBar.cx, 0);
+    EXPECT_TRUE(inside(geometry.help, geometry.screen));
+    EXPECT_FALSE(overlap(geometry.help, geometry.menuBar));
+}
+
+TEST(HelpPlacement, BesideTheOwnerWhereThereIsRoomElseBelowItsMenuBar) {
+    const HelpRect screen{0, 0, 1280, 1024};
+    const struct {
+        const char* what;
+        HelpRect owner;
+        HelpRect screen;
+        HelpRect expected;
+    } cases[] = {
+        {"right of it", {0, 0, 600, 450}, screen, {608, 0, 560, 460}},
+        {"right of it, kept on the screen", {0, 700, 600, 300}, screen, {608, 564, 560, 460}},
+        {"left of it", {700, 100, 570, 450}, screen, {132, 100, 560, 460}},
+        {"below it", {0, 0, 900, 500}, screen, {0, 508, 560, 460}},
+        {"over its right part, below the menu bar", {0, 0, 900, 680}, screen, {720, 38, 560, 460}},
+        {"shortened on a low screen", {0, 0, 700, 380}, {0, 0, 800, 400}, {240, 38, 560, 362}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HelpRect placed = placeHelpWindow(c.owner, c.owner.y + 30, 560, 460, c.screen);
+        EXPECT_EQ(placed.x, c.expected.x);
+        EXPECT_EQ(placed.y, c.expected.y);
+        EXPECT_EQ(placed.cx, c.expected.cx);
+        EXPECT_EQ(placed.cy, c.expected.cy);
+    }
+}
+
 TEST_F(HelpTest, F1OnAnOpenMenuShowsThePanelOfTheHighlightedItem) {
     struct Case {
         USHORT item;
@@ -266,6 +317,15 @@ TEST_F(HelpTest, DisplayHelpShowsUsingHelpOrTheNamedPanel) {
     EXPECT_EQ(display(232), 0u);
     EXPECT_EQ(TestHelpQueryPanel(help), 232u);
     EXPECT_TRUE(heard.errors.empty());
+}
+
+// The panel on using help says what the index lists: titles and keywords.
+TEST_F(HelpTest, UsingHelpTellsWhatTheIndexLists) {
+    WinSendMsg(help, HM_DISPLAY_HELP, MPVOID, MPVOID);
+    EXPECT_NE(TestHelpQueryText(help).find("by its title and by further keywords"), std::string::npos)
+        << TestHelpQueryText(help);
+    TestHelpShowIndex(help);
+    EXPECT_NE(TestHelpQueryText(help).find("\nSlider\n"), std::string::npos);  // panel 220's keyword
 }
 
 TEST_F(HelpTest, MissingPanelsAreReportedToTheClientAndChangeNothing) {
@@ -391,6 +451,17 @@ protected:
         return instance;
     }
 
+    // Creates an instance of the named library and keeps what the help manager
+    // says on stderr meanwhile.
+    HWND createSaying(const char* name, ULONG* code, std::string* said) {
+        HELPINIT init = helpInit(name);
+        ::testing::internal::CaptureStderr();
+        HWND instance = WinCreateHelpInstance(hab, &init);
+        *said = ::testing::internal::GetCapturedStderr();
+        *code = init.ulReturnCode;
+        return instance;
+    }
+
     HAB hab = NULLHANDLE;
 };
 
@@ -481,6 +552,26 @@ TEST_F(HelpCreationTest, WellFormedVariantsAreAccepted) {
     }
 }
 
+TEST_F(HelpCreationTest, IndexSortsWithoutRegardToCaseAndKeepsEqualTextsInPanelOrder) {
+    ULONG code = 0;
+    HWND instance = create("@help-library 1\n"
+                           "@panel 3 options, Set K\nText.\n"
+                           "@panel 1 Options, Colors\nText.\n@index Zoom\n"
+                           "@panel 2 OPTIONS, colors\nText.\n@index \xC3\x84rger\n@index apple\n"
+                           "@panel 4 Options, Set K and more\nText.\n"
+                           "@end\n",
+                           &code);
+    ASSERT_NE(instance, NULLHANDLE);
+    WinSendMsg(instance, HM_HELP_INDEX, MPVOID, MPVOID);
+    // Folded, the "A" with diaeresis comes after every ASCII letter.
+    EXPECT_EQ(TestHelpQueryText(instance),
+              "Index\napple\nOptions, Colors\nOPTIONS, colors\noptions, Set K\nOptions, Set K and more\nZoom\n"
+              "\xC3\x84rger");
+    ASSERT_TRUE(TestHelpFollowLink(instance, 4));
+    EXPECT_EQ(TestHelpQueryPanel(instance), 4u);
+    WinDestroyHelpInstance(instance);
+}
+
 TEST_F(HelpCreationTest, LibraryNameMustBeAPlainFileNameInASearchFolder) {
     fs::create_directory(helpDir / "folder.hlp");
     const std::string absolute = (helpDir / LIBRARY).string();
@@ -503,6 +594,143 @@ TEST_F(HelpCreationTest, LibraryNameMustBeAPlainFileNameInASearchFolder) {
         EXPECT_EQ(WinCreateHelpInstance(hab, &init), NULLHANDLE);
         EXPECT_EQ(init.ulReturnCode, c.code);
     }
+}
+
+// Nothing but a regular file is read: a FIFO or a device of the library's name
+// would never end or never answer. Each is passed over, and one line on stderr
+// says where the help manager looked and why it used nothing.
+TEST_F(HelpCreationTest, OnlyARegularFileIsReadAndNothingElseWaitedOn) {
+    ASSERT_EQ(mkfifo((helpDir / "fifo.hlp").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", helpDir / "zero.hlp");
+    fs::create_directory(helpDir / "dir.hlp");
+    const std::string executableDir = fs::read_symlink("/proc/self/exe").parent_path().string();
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {{"fifo.hlp", "a FIFO"}, {"zero.hlp", "a character device"}, {"dir.hlp", "a folder"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ULONG code = 0;
+        std::string said;
+        EXPECT_EQ(createSaying(c.name, &code, &said), NULLHANDLE);
+        EXPECT_EQ(code, ULONG{HMERR_NO_HELP_LIBRARY});
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        for (const std::string& place :
+             {(helpDir / c.name).string() + ": " + c.why + ", not a regular file",
+              executableDir + "/" + c.name + ": not found", executableDir + "/../share/dezorir/" + c.name + ": not found"})
+            EXPECT_NE(said.find(place), std::string::npos) << place << " in " << said;
+    }
+}
+
+// A regular file that never ends (the kernel's log as root; a stalled network
+// file does the same) is refused at once instead of holding up the start-up.
+TEST_F(HelpCreationTest, AFileThatNeverEndsIsRefusedWithoutWaiting) {
+    struct stat info {};
+    if (stat("/proc/kmsg", &info) != 0 || !S_ISREG(info.st_mode) || access("/proc/kmsg", R_OK) != 0)
+        GTEST_SKIP() << "needs a readable /proc/kmsg";
+    fs::create_symlink("/proc/kmsg", helpDir / "kmsg.hlp");
+    ULONG code = 0;
+    std::string said;
+    EXPECT_EQ(createSaying("kmsg.hlp", &code, &said), NULLHANDLE);
+    EXPECT_EQ(code, ULONG{HMERR_HELP_LIBRARY_FORMAT});
+    EXPECT_NE(said.find((helpDir / "kmsg.hlp").string() + ": refused"), std::string::npos) << said;
+}
+
+TEST_F(HelpCreationTest, AnUnusableHelpPathIsNamedWithTheReason) {
+    struct Case {
+        const char* value;  // null: not set
+        const char* why;
+    };
+    const Case cases[] = {
+        {"/tmp/caf\xE9", "DEZORIR_HELP_PATH is not valid UTF-8"},
+        {"", "DEZORIR_HELP_PATH is empty"},
+        {nullptr, "DEZORIR_HELP_PATH is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.value) setenv("DEZORIR_HELP_PATH", c.value, 1);
+        else unsetenv("DEZORIR_HELP_PATH");
+        ULONG code = 0;
+        std::string said;
+        EXPECT_EQ(createSaying(LIBRARY, &code, &said), NULLHANDLE);
+        EXPECT_EQ(code, ULONG{HMERR_NO_HELP_LIBRARY});
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        EXPECT_NE(said.find("help-test.hlp: not found"), std::string::npos) << said;
+    }
+    setenv("DEZORIR_HELP_PATH", helpDir.c_str(), 1);
+}
+
+HelpLibrary shippedLibrary() {
+    std::ifstream in(SHIPPED_HELP_LIBRARY, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    HelpParseResult parsed = parseHelpLibrary(text);
+    EXPECT_TRUE(parsed.ok) << SHIPPED_HELP_LIBRARY << ": " << parsed.error;
+    return std::move(parsed.library);
+}
+
+// A panel's text as one string, links as their text.
+std::string plainText(const HelpPanel& panel) {
+    std::string text;
+    for (const HelpBlock& block : panel.blocks) {
+        for (const HelpSpan& span : block.spans) text += span.text;
+        text += '\n';
+    }
+    return text;
+}
+
+// The library the program ships has a panel for every row of the program's
+// help tables, for the keys help the main window names, and for every link.
+TEST(ShippedHelpLibrary, HasEveryPanelTheHelpTablesAndItsLinksName) {
+    const HelpLibrary library = shippedLibrary();
+    std::vector<std::pair<std::string, USHORT>> named{{"keys help", 400}};
+    for (const HelpTableResource& table : MAIN_HELP_TABLES) {
+        for (const HelpTableRow& row : table.rows)
+            named.emplace_back("window " + std::to_string(row.windowId), row.extendedPanel);
+        for (const HelpSubtableRow& item : table.items)
+            named.emplace_back("subtable " + std::to_string(table.id) + " item " + std::to_string(item.itemId),
+                               item.panel);
+    }
+    for (const HelpPanel& panel : library.panels)
+        for (const HelpBlock& block : panel.blocks)
+            for (const HelpSpan& span : block.spans)
+                if (span.link) named.emplace_back("a link of panel " + std::to_string(panel.number), span.link);
+    ASSERT_FALSE(library.panels.empty());
+    for (const auto& [what, panel] : named) EXPECT_NE(library.find(panel), nullptr) << what << " names panel " << panel;
+}
+
+// "Things to try" at the last curves, run as the panel tells: from J = 2.0,
+// theta = 1.6, K = 0.97 keeps every iterate between the curves, while at 0.98
+// the orbit slips out after some tens of millions of steps.
+TEST(ShippedHelpLibrary, TheLastCurvesExperimentShowsWhatThePanelSays) {
+    const HelpLibrary library = shippedLibrary();
+    const HelpPanel* panel = library.find(520);
+    ASSERT_NE(panel, nullptr);
+    const std::string text = plainText(*panel);
+    for (const char* claim : {"J = 2.0, θ = 1.6", "(J 1.98 to 4.3)", "some tens of millions of steps"})
+        EXPECT_NE(text.find(claim), std::string::npos) << claim;
+
+    cleanVectorState();
+    const OrbitPoint start{2.0, 1.6};
+    OrbitPoint p = start;
+    double lowest = p.j;
+    double highest = p.j;
+    for (long n = 0; n < 20'000'000; ++n) {
+        p = stepStandardMap(p, 0.97);
+        lowest = std::min(lowest, p.j);
+        highest = std::max(highest, p.j);
+    }
+    EXPECT_GE(lowest, 1.98);
+    EXPECT_LE(highest, 4.3);
+
+    p = start;
+    long out = -1;
+    for (long n = 1; n <= 100'000'000 && out < 0; ++n) {
+        p = stepStandardMap(p, 0.98);
+        if (p.j < 1.9 || p.j > 4.4) out = n;
+    }
+    EXPECT_GE(out, 10'000'000);
+    EXPECT_LT(out, 100'000'000);
 }
 
 TEST_F(HelpCreationTest, LibraryIsFoundBesideTheExecutableAndInTheInstallTree) {
