@@ -46,5 +46,6 @@ bool TestProgressShown();
 // How many progress dialogs have appeared since the last clear.
 size_t TestProgressDialogsShown();
 void TestClearProgressDialogs();
-// The next progress dialog that appears gets a click on its Cancel button.
-void TestCancelNextProgress();
+// The next progress dialog that appears gets a click on its Cancel button,
+// or, given a key, that key pressed in it (Esc cancels too).
+void TestCancelNextProgress(int qtKey = 0);

@@ -7,10 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <vector>
 
 #include "platform/pmprogress.h"
 #include "platform/qt/files_internal.h"
-#include "platform/qt/gpi_internal.h"
 #include "platform/qt/win_internal.h"
 
 void (*progressShownHook)(QProgressDialog* dialog) = nullptr;
@@ -22,16 +23,32 @@ struct ProgressRec {
     QString text;
     qint64 delayMs = 0;
     QElapsedTimer sinceBegin;
-    QElapsedTimer sincePump;
+    qint64 nextPumpMs = 0;  // on the coarse clock
     QPointer<QProgressDialog> dialog;
     bool canceled = false;
 };
 
 namespace {
 
-// Events are processed at most this often, so that a caller may report
-// every step of its work.
+// Events are processed at most this often (give or take the coarse clock's
+// few milliseconds), so that a caller may report every step of its work.
 constexpr qint64 PUMP_INTERVAL_MS = 20;
+
+// Progress is reported on the GUI thread only, so its handles need no lock.
+std::vector<ProgressRec*> liveProgress;
+
+bool isLive(HPROGRESS progress) {
+    return progress && std::find(liveProgress.begin(), liveProgress.end(), progress) != liveProgress.end();
+}
+
+// A clock that reads in a few nanoseconds, to a few milliseconds: enough to
+// space the pumps, and cheap enough for a report at every step.
+qint64 coarseNowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
 // The bar's steps: fine enough for any width on screen.
 constexpr int BAR_STEPS = 1000;
 
@@ -44,7 +61,6 @@ void showProgress(ProgressRec& progress) {
     // The dialog stays until ProgressEnd, whatever the bar says.
     dialog->setAutoReset(false);
     dialog->setAutoClose(false);
-    dialog->setMinimumDuration(0);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -71,15 +87,15 @@ HPROGRESS ProgressBegin(HWND owner, PCSZ title, PCSZ text, ULONG delayMs) {
     progress->text = QString::fromUtf8(text ? text : "");
     progress->delayMs = delayMs;
     progress->sinceBegin.start();
-    registerHandle(progress);
+    liveProgress.push_back(progress);
     return progress;
 }
 
 BOOL ProgressUpdate(HPROGRESS progress, double done, double total) {
-    if (!isLiveHandle(progress)) return FALSE;
-    if (progress->canceled) return FALSE;
-    if (progress->sincePump.isValid() && progress->sincePump.elapsed() < PUMP_INTERVAL_MS) return TRUE;
-    progress->sincePump.start();
+    if (!isLive(progress) || progress->canceled) return FALSE;
+    const qint64 now = coarseNowMs();
+    if (now < progress->nextPumpMs) return TRUE;
+    progress->nextPumpMs = now + PUMP_INTERVAL_MS;
     if (!progress->dialog && progress->sinceBegin.elapsed() >= progress->delayMs) showProgress(*progress);
     if (progress->dialog) {
         showValue(*progress->dialog, done, total);
@@ -90,12 +106,16 @@ BOOL ProgressUpdate(HPROGRESS progress, double done, double total) {
         // starts more work. Painting goes on.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    if (progress->dialog && progress->dialog->wasCanceled()) progress->canceled = true;
+    // Esc that reaches the dialog itself rather than its Cancel shortcut
+    // rejects it, which only hides it: a dialog gone from the screen counts
+    // as cancelled too.
+    if (progress->dialog && (progress->dialog->wasCanceled() || !progress->dialog->isVisible())) progress->canceled = true;
     return progress->canceled ? FALSE : TRUE;
 }
 
 void ProgressEnd(HPROGRESS progress) {
-    if (!unregisterHandle(progress)) return;
+    if (!isLive(progress)) return;
+    liveProgress.erase(std::find(liveProgress.begin(), liveProgress.end(), progress));
     if (progress->dialog) {
         delete progress->dialog.data();
         if (progress->ownerTop) {

@@ -25,6 +25,7 @@ std::vector<int> realDialogKeys;
 bool realDialogWanted = false;
 size_t progressDialogsShown = 0;
 bool cancelNextProgress = false;
+int cancelKey = 0;
 
 // No person answers a file dialog in a test: one with no scripted answer,
 // unless a test asked for a real one, is cancelled.
@@ -82,18 +83,22 @@ void fileDialogShown(QWidget* dialog) {
     pressKeysFrom(dialog, keys, 0);
 }
 
-void clickCancel(QPointer<QProgressDialog> dialog) {
+// As a person does, once the dialog is on the screen: a click on Cancel, or
+// a key pressed in the dialog.
+void cancelProgress(QPointer<QProgressDialog> dialog, int key) {
     if (!dialog) return;
-    auto* cancel = dialog->findChild<QPushButton*>();
-    if (cancel) QTest::mouseClick(cancel, Qt::LeftButton);
+    if (key) {
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(), static_cast<Qt::Key>(key));
+    } else if (auto* cancel = dialog->findChild<QPushButton*>()) {
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    }
 }
 
 void progressShown(QProgressDialog* dialog) {
     ++progressDialogsShown;
     if (!cancelNextProgress) return;
     cancelNextProgress = false;
-    // As a person does: once the dialog is on the screen.
-    QTimer::singleShot(0, dialog, [dialog = QPointer<QProgressDialog>(dialog)] { clickCancel(dialog); });
+    QTimer::singleShot(0, dialog, [dialog = QPointer<QProgressDialog>(dialog), key = cancelKey] { cancelProgress(dialog, key); });
 }
 
 [[maybe_unused]] const bool hooksInstalled = [] {
@@ -158,4 +163,7 @@ void TestClearProgressDialogs() {
     cancelNextProgress = false;
 }
 
-void TestCancelNextProgress() { cancelNextProgress = true; }
+void TestCancelNextProgress(int qtKey) {
+    cancelNextProgress = true;
+    cancelKey = qtKey;
+}

@@ -496,15 +496,23 @@ TEST_F(FilesTest, ShortWorkShowsNoProgress) {
 }
 
 TEST_F(FilesTest, CancelIsSeenByTheNextUpdates) {
-    TestCancelNextProgress();
-    HPROGRESS progress = ProgressBegin(client, "Saving", "Writing the picture", 0);
-    const auto begun = std::chrono::steady_clock::now();
-    while (ProgressUpdate(progress, 1, 2) && std::chrono::steady_clock::now() - begun < std::chrono::seconds(5)) {
+    const struct {
+        const char* name;
+        int key;
+    } cases[] = {{"the Cancel button", 0}, {"Esc", TEST_KEY_ESCAPE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestClearProgressDialogs();
+        TestCancelNextProgress(c.key);
+        HPROGRESS progress = ProgressBegin(client, "Saving", "Writing the picture", 0);
+        const auto begun = std::chrono::steady_clock::now();
+        while (ProgressUpdate(progress, 1, 2) && std::chrono::steady_clock::now() - begun < std::chrono::seconds(5)) {
+        }
+        EXPECT_EQ(TestProgressDialogsShown(), 1u);
+        EXPECT_FALSE(ProgressUpdate(progress, 1, 2));
+        ProgressEnd(progress);
+        EXPECT_FALSE(TestProgressShown());
     }
-    EXPECT_EQ(TestProgressDialogsShown(), 1u);
-    EXPECT_FALSE(ProgressUpdate(progress, 1, 2));
-    ProgressEnd(progress);
-    EXPECT_FALSE(TestProgressShown());
 }
 
 }  // namespace
