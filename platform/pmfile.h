@@ -26,5 +26,8 @@ struct FILEDLG {
 
 // Runs the modal file dialog; returns a non-null handle when it ran, with
 // the person's answer in lReturn. A save dialog asks before it lets an
-// existing file be chosen.
+// existing file be chosen; an open dialog takes existing files only. On
+// DID_CANCEL szFullFile keeps what it held. NULLHANDLE (nothing shown) when
+// cbSize is wrong or szFullFile holds no terminating NUL. The returned handle
+// is only a token (TRUE): the dialog is gone when the call returns.
 HWND WinFileDlg(HWND parent, HWND owner, FILEDLG* fileDlg);

@@ -11,11 +11,22 @@
 // with one text chunk (keyword and UTF-8 text). The file is written under a
 // temporary name in the target's folder and renamed over the target only
 // once complete; on failure nothing is left behind and *error (if given)
-// says why, in a sentence for the person.
+// says why, in a sentence for the person ("Cannot write /x/y.png:
+// Permission denied."). The PNG is 8-bit RGB, rows top down as the picture
+// shows them, with the text before the pels. The keyword is 1 to 79
+// printable ASCII characters (no leading, trailing or double spaces); the
+// text is UTF-8 without NUL. An existing folder, pipe or device at the path
+// is refused, not replaced. Either may be called from any thread.
 BOOL PngWriteBitmap(HBITMAP bitmap, PCSZ path, PCSZ keyword, const std::string& text, std::string* error);
 BOOL PngWriteWindow(HWND client, PCSZ path, PCSZ keyword, const std::string& text, std::string* error);
 
 // Reads the text chunk with the keyword from a PNG file without decoding its
 // pels. FALSE with *error set when the file cannot be read, is not a PNG, has
 // no such chunk, or the chunk is longer than maxText bytes.
+// Only chunk headers are read on the way to the text, and a compressed text
+// is inflated no further than maxText; a file that is not a regular file (a
+// pipe, a device) is refused without waiting on it. A file cut short, or a
+// text chunk whose CRC does not match, counts as damaged. The text comes back
+// byte for byte as written, in UTF-8 (tEXt and zTXt chunks are Latin-1 and
+// are converted); *text is untouched on failure.
 BOOL PngReadText(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, std::string* error);

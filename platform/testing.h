@@ -71,6 +71,7 @@ bool TestPumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
 // Processes the events that are pending now.
 void TestPumpEvents();
 
-// Dialogs, message boxes and the help window.
+// Dialogs, message boxes, the help window, files and progress.
 #include "platform/testing_dialog.h"
+#include "platform/testing_file.h"
 #include "platform/testing_help.h"

@@ -7,7 +7,7 @@ BUILD="$ROOT/build"
 
 # Debian package names of everything the project builds, runs and tests with.
 PACKAGES=(g++ cmake make pkg-config
-          qt6-base-dev qt6-multimedia-dev fonts-liberation2 fontconfig
+          qt6-base-dev qt6-multimedia-dev zlib1g-dev fonts-liberation2 fontconfig
           libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick python3
           clang libclang-rt-dev llvm)
@@ -25,6 +25,7 @@ install_packages() {
 This machine has no apt-get, so nothing is installed automatically. Install:
   a C++20 compiler (g++ 12 or newer), CMake 3.25 or newer, make,
   Qt 6 Widgets and Qt 6 Multimedia (6.4 or newer, with development files),
+  zlib (with development files),
   the Liberation fonts (Liberation Serif) and fontconfig,
   GoogleTest and GoogleMock, Google Benchmark,
   for the end-to-end tests Xvfb, xauth, xdotool, ImageMagick and Python 3,

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/qt/dlg_internal.h"
+#include "platform/qt/files_internal.h"
 #include "platform/testing.h"
 
 namespace {
@@ -109,6 +110,7 @@ void runDialogScript(HWND dialog, ULONG dialogId) {
     messageBoxDoneHook = recordMessageBox;
     messageBoxShownHook = pressKeyInMessageBox;
     dialogInitializedHook = runDialogScript;
+    installFileTestingHooks();
     return true;
 }();
 

@@ -1,0 +1,373 @@
+// PNG pictures with a text chunk. Writing goes through Qt's PNG writer, with
+// the text set on the image so that it is stored as given. Reading walks the
+// file's chunks itself: QImageReader hands a text back with its white space
+// simplified (line breaks become spaces), and reading chunk headers only lets
+// it skip the pels, refuse an oversized text before inflating it, and stop
+// inflating one that grows too long.
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/doscalls.h"
+#include "platform/pmpng.h"
+#include "platform/qt/gpi_internal.h"
+#include "platform/qt/win_internal.h"
+
+namespace {
+
+constexpr unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The closing chunk, length and CRC included: every complete PNG ends so.
+constexpr unsigned char IEND_CHUNK[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+constexpr off_t IHDR_CHUNK_SIZE = 25;
+constexpr uint32_t MAX_CHUNK_LENGTH = 0x7FFFFFFFu;
+constexpr size_t MAX_KEYWORD = 79;
+
+BOOL fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return FALSE;
+}
+
+// A reason from Qt or the system, to end a sentence with: no full stop of its own.
+std::string reasonOf(const QString& reason) {
+    std::string text = reason.trimmed().toStdString();
+    while (!text.empty() && text.back() == '.') text.pop_back();
+    return text.empty() ? "unknown error" : text;
+}
+
+std::string systemReason(int error) { return reasonOf(QString::fromLocal8Bit(std::strerror(error))); }
+
+// PNG keywords are 1 to 79 printable Latin-1 characters without leading,
+// trailing or double spaces; these are kept to ASCII, where UTF-8 and
+// Latin-1 agree.
+bool isKeyword(PCSZ keyword) {
+    if (!keyword) return false;
+    const size_t length = std::strlen(keyword);
+    if (length == 0 || length > MAX_KEYWORD || keyword[0] == ' ' || keyword[length - 1] == ' ') return false;
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(keyword[i]);
+        if (c < 0x20 || c > 0x7E || (c == ' ' && keyword[i + 1] == ' ')) return false;
+    }
+    return true;
+}
+
+// Text chunks end at the first NUL, so a text holds none.
+bool isUtf8Text(const std::string& bytes) {
+    if (bytes.find('\0') != std::string::npos) return false;
+    const QByteArray decoded = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toUtf8();
+    return decoded.size() == static_cast<qsizetype>(bytes.size()) && std::memcmp(decoded.constData(), bytes.data(), bytes.size()) == 0;
+}
+
+// Another thread may be drawing into the surface: its pels are copied inside
+// the critical section, as the paint code copies them.
+QImage copyOfSurface(const Surface& surface) {
+    DosEnterCritSec();
+    QImage image = surface.image.copy();
+    const double pelsPerMetre = surface.pelsPerMetre;
+    DosExitCritSec();
+    if (!image.isNull()) {
+        image.setDotsPerMeterX(static_cast<int>(std::lround(pelsPerMetre)));
+        image.setDotsPerMeterY(static_cast<int>(std::lround(pelsPerMetre)));
+    }
+    return image;
+}
+
+BOOL writePng(QImage image, PCSZ path, PCSZ keyword, const std::string& text, std::string* error) {
+    if (!path || !*path) return fail(error, "Cannot write the picture: no file name was given.");
+    const std::string cannot = "Cannot write " + std::string(path) + ": ";
+    if (!isKeyword(keyword)) return fail(error, cannot + "the text's keyword is not a valid PNG keyword.");
+    if (!isUtf8Text(text)) return fail(error, cannot + "the text is not valid UTF-8.");
+    if (image.isNull()) return fail(error, cannot + "there is no picture to write.");
+    struct stat status {};
+    if (stat(path, &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return fail(error, cannot + "it is a folder.");
+        // The new file is renamed over the old one, which would replace a
+        // device or a pipe rather than write to it.
+        if (!S_ISREG(status.st_mode)) return fail(error, cannot + "it is not a regular file.");
+    } else if (errno == ENOENT) {
+        const QString folder = QFileInfo(QString::fromUtf8(path)).absolutePath();
+        if (stat(folder.toUtf8().constData(), &status) != 0 && errno == ENOENT)
+            return fail(error, cannot + "the folder " + folder.toStdString() + " does not exist.");
+    }
+    // Set on the image, the text is stored as given (the writer's own
+    // setText would simplify its white space). The 32-bit pels carry no
+    // alpha, so the PNG is plain RGB.
+    image.setText(QString::fromLatin1(keyword), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
+    if (!writer.write(image)) return fail(error, cannot + reasonOf(writer.errorString()) + ".");
+    // The file is written under a temporary name beside the target, which it
+    // replaces only once complete; until then, and on failure, the target
+    // stays as it was. The picture is encoded in memory first because the PNG
+    // writer reports a failed write without its reason; a plain write of the
+    // bytes gives the system's.
+    const QByteArray& bytes = encoded.data();
+    QSaveFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::WriteOnly)) return fail(error, cannot + reasonOf(file.errorString()) + ".");
+    for (qsizetype written = 0; written < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            const std::string reason = reasonOf(file.errorString());
+            file.cancelWriting();
+            return fail(error, cannot + reason + ".");
+        }
+        written += n;
+    }
+    if (!file.commit()) return fail(error, cannot + reasonOf(file.errorString()) + ".");
+    return TRUE;
+}
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Reads whole byte ranges of an open file; false at its end or on an error.
+bool readAt(int fd, off_t offset, void* buffer, size_t length) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (length > 0) {
+        const ssize_t got = pread(fd, bytes, length, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        offset += got;
+        length -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// The data of one chunk, read in order through a buffer, with its CRC.
+class ChunkReader {
+public:
+    ChunkReader(int fd, off_t dataOffset, uint32_t length, const unsigned char* type)
+        : fd_(fd), next_(dataOffset), unread_(length), crc_(crc32(crc32(0, nullptr, 0), type, 4)) {}
+
+    // Data bytes not consumed yet.
+    uint64_t left() const { return unread_ + (end_ - begin_); }
+
+    // The next byte, or -1 at the data's end or on a read error.
+    int byte() {
+        if (begin_ == end_ && !fill()) return -1;
+        return buffer_[begin_++];
+    }
+
+    // Up to length bytes; fewer only at the data's end or on a read error.
+    size_t read(unsigned char* out, size_t length) {
+        size_t done = 0;
+        while (done < length && (begin_ < end_ || fill())) {
+            const size_t n = std::min(length - done, end_ - begin_);
+            std::memcpy(out + done, buffer_.data() + begin_, n);
+            begin_ += n;
+            done += n;
+        }
+        return done;
+    }
+
+    // Reads whatever data is left and compares the CRC stored after it.
+    bool crcMatches() {
+        begin_ = end_;
+        while (unread_ > 0) {
+            if (!fill()) return false;
+            begin_ = end_;
+        }
+        unsigned char stored[4];
+        return readAt(fd_, next_, stored, sizeof stored) && bigEndian32(stored) == crc_;
+    }
+
+private:
+    bool fill() {
+        if (unread_ == 0) return false;
+        // The first read is short: most text chunks met are someone
+        // else's, and only their keyword is wanted.
+        const size_t size = buffer_.empty() ? 128 : 1 << 16;
+        buffer_.resize(std::max(buffer_.size(), size));
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(unread_, size));
+        if (!readAt(fd_, next_, buffer_.data(), n)) return false;
+        crc_ = crc32(crc_, buffer_.data(), static_cast<uInt>(n));
+        next_ += static_cast<off_t>(n);
+        unread_ -= n;
+        begin_ = 0;
+        end_ = n;
+        return true;
+    }
+
+    int fd_;
+    off_t next_;
+    uint64_t unread_;
+    uLong crc_;
+    std::vector<unsigned char> buffer_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+};
+
+// A NUL-terminated field of a chunk; false when no NUL ends it within limit bytes.
+bool readField(ChunkReader& data, size_t limit, std::string* field) {
+    field->clear();
+    for (size_t i = 0; i <= limit; ++i) {
+        const int c = data.byte();
+        if (c < 0) return false;
+        if (c == 0) return true;
+        field->push_back(static_cast<char>(c));
+    }
+    return false;
+}
+
+enum class TextOutcome { Found, TooLong, Damaged };
+
+// Inflates the rest of a chunk's data; stops as soon as the text passes cap
+// bytes, so that a small chunk cannot make a huge text.
+TextOutcome inflateText(ChunkReader& data, size_t cap, std::string* text) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return TextOutcome::Damaged;
+    std::vector<unsigned char> in(1 << 16);
+    std::vector<unsigned char> out(1 << 16);
+    TextOutcome outcome = TextOutcome::Damaged;
+    for (;;) {
+        if (stream.avail_in == 0) {
+            const size_t got = data.read(in.data(), in.size());
+            if (got == 0) break;  // the stream ends before its end mark
+            stream.next_in = in.data();
+            stream.avail_in = static_cast<uInt>(got);
+        }
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) break;
+        text->append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+        if (text->size() > cap) {
+            outcome = TextOutcome::TooLong;
+            break;
+        }
+        if (status == Z_STREAM_END) {
+            outcome = TextOutcome::Found;
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    return outcome;
+}
+
+// The text of a tEXt, zTXt or iTXt chunk whose keyword has been read, as UTF-8.
+TextOutcome readText(ChunkReader& data, const unsigned char* type, size_t maxText, std::string* text) {
+    const bool international = std::memcmp(type, "iTXt", 4) == 0;
+    bool compressed = std::memcmp(type, "zTXt", 4) == 0;
+    if (compressed && data.byte() != 0) return TextOutcome::Damaged;  // zlib is the only method
+    if (international) {
+        const int flag = data.byte();
+        const int method = data.byte();
+        if (flag < 0 || flag > 1 || method != 0) return TextOutcome::Damaged;
+        compressed = flag == 1;
+        std::string ignored;
+        if (!readField(data, data.left(), &ignored) || !readField(data, data.left(), &ignored)) return TextOutcome::Damaged;
+    }
+    std::string raw;
+    if (compressed) {
+        // Latin-1 only grows in UTF-8, so the cap holds for it too.
+        const TextOutcome inflated = inflateText(data, maxText, &raw);
+        if (inflated != TextOutcome::Found) return inflated;
+    } else {
+        if (data.left() > maxText) return TextOutcome::TooLong;
+        raw.resize(static_cast<size_t>(data.left()));
+        if (data.read(reinterpret_cast<unsigned char*>(raw.data()), raw.size()) != raw.size()) return TextOutcome::Damaged;
+    }
+    if (!data.crcMatches()) return TextOutcome::Damaged;
+    if (international) {
+        if (!isUtf8Text(raw)) return TextOutcome::Damaged;
+        *text = std::move(raw);
+    } else {
+        if (raw.find('\0') != std::string::npos) return TextOutcome::Damaged;
+        *text = QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size())).toUtf8().toStdString();
+    }
+    return text->size() > maxText ? TextOutcome::TooLong : TextOutcome::Found;
+}
+
+bool isTextChunk(const unsigned char* type) {
+    return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 || std::memcmp(type, "iTXt", 4) == 0;
+}
+
+}  // namespace
+
+BOOL PngWriteBitmap(HBITMAP bitmap, PCSZ path, PCSZ keyword, const std::string& text, std::string* error) {
+    const QImage image = isLiveHandle(bitmap) ? copyOfSurface(bitmap->surface) : QImage();
+    return writePng(image, path, keyword, text, error);
+}
+
+BOOL PngWriteWindow(HWND client, PCSZ path, PCSZ keyword, const std::string& text, std::string* error) {
+    const bool hasSurface = isLiveWindow(client) && client->kind == WindowKind::Client;
+    const QImage image = hasSurface ? copyOfSurface(client->surface) : QImage();
+    return writePng(image, path, keyword, text, error);
+}
+
+BOOL PngReadText(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, std::string* error) {
+    if (!path || !*path) return fail(error, "Cannot read the picture: no file name was given.");
+    const std::string cannot = "Cannot read " + std::string(path) + ": ";
+    if (!isKeyword(keyword)) return fail(error, cannot + "the text's keyword is not a valid PNG keyword.");
+    // Only a regular file is opened: a pipe or a device could keep the read
+    // waiting for ever.
+    struct stat status {};
+    if (stat(path, &status) != 0) return fail(error, cannot + systemReason(errno) + ".");
+    if (S_ISDIR(status.st_mode)) return fail(error, cannot + "it is a folder.");
+    if (!S_ISREG(status.st_mode)) return fail(error, cannot + "it is not a regular file.");
+    // Something else may have taken the name since: O_NONBLOCK keeps a pipe
+    // from blocking the open, and fstat sees what was opened.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(error, cannot + systemReason(errno) + ".");
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return fail(error, cannot + "it is not a regular file.");
+
+    const off_t size = status.st_size;
+    if (size == 0) return fail(error, cannot + "the file is empty.");
+    unsigned char head[sizeof IEND_CHUNK];
+    if (!readAt(fd, 0, head, sizeof SIGNATURE) || std::memcmp(head, SIGNATURE, sizeof SIGNATURE) != 0)
+        return fail(error, cannot + "it is not a PNG picture.");
+    const std::string damaged = cannot + "the picture is incomplete or damaged.";
+    // A file cut short has lost its closing chunk.
+    const off_t smallest = off_t{sizeof SIGNATURE} + IHDR_CHUNK_SIZE + off_t{sizeof IEND_CHUNK};
+    if (size < smallest || !readAt(fd, size - off_t{sizeof IEND_CHUNK}, head, sizeof IEND_CHUNK) ||
+        std::memcmp(head, IEND_CHUNK, sizeof IEND_CHUNK) != 0)
+        return fail(error, damaged);
+
+    // Only chunk headers are read on the way: the pels are skipped unread.
+    for (off_t at = sizeof SIGNATURE;;) {
+        if (!readAt(fd, at, head, 8)) return fail(error, damaged);
+        const uint32_t length = bigEndian32(head);
+        const unsigned char* type = head + 4;
+        if (length > MAX_CHUNK_LENGTH || at + 12 + off_t{length} > size) return fail(error, damaged);
+        if (at == off_t{sizeof SIGNATURE} && (std::memcmp(type, "IHDR", 4) != 0 || length != 13)) return fail(error, damaged);
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (isTextChunk(type)) {
+            ChunkReader data(fd, at + 8, length, type);
+            std::string found;
+            if (readField(data, MAX_KEYWORD, &found) && found == keyword) {
+                std::string value;
+                switch (readText(data, type, maxText, &value)) {
+                case TextOutcome::Found:
+                    if (text) *text = std::move(value);
+                    return TRUE;
+                case TextOutcome::TooLong:
+                    return fail(error, cannot + "its \"" + keyword + "\" text is longer than " + std::to_string(maxText) + " bytes.");
+                case TextOutcome::Damaged:
+                    return fail(error, damaged);
+                }
+            }
+        }
+        at += 12 + off_t{length};
+    }
+    return fail(error, cannot + "it holds no \"" + std::string(keyword) + "\" text.");
+}
