@@ -31,6 +31,9 @@ struct PelBatch {
     PELPLACE place{};
     bool placed = false;
     int iterates = 0;
+    // The run's iterates up to the last batch, and where they are published.
+    uint64_t drawn = 0;
+    std::atomic<uint64_t>* published = nullptr;
 
     void enter() {
         DosEnterCritSec();
@@ -44,8 +47,13 @@ struct PelBatch {
     void leave() {
         GpiFlushPelWriter(windowWriter);
         GpiFlushPelWriter(bitmapWriter);
+        publish();
         DosExitCritSec();
         iterates = 0;
+    }
+    void publish() {
+        drawn += static_cast<uint64_t>(iterates);
+        published->store(drawn, std::memory_order_relaxed);
     }
     static void requery(HPS hps, PELWRITER& writer) {
         PELWRITER fresh;
@@ -78,9 +86,9 @@ struct BitmapPels {
 // same batching of the critical section.
 struct CalledWindowPels {
     HPS hps;
-    int& iterates;
+    PelBatch& batch;
     void setPel(PagePoint p) {
-        if (iterates == 0) DosEnterCritSec();
+        if (batch.iterates == 0) DosEnterCritSec();
         const POINTL point{p.x, p.y};
         GpiSetPel(hps, &point);
     }
@@ -88,12 +96,13 @@ struct CalledWindowPels {
 
 struct CalledBitmapPels {
     HPS hps;
-    int& iterates;
+    PelBatch& batch;
     void setPel(PagePoint p) {
         const POINTL point{p.x, p.y};
         GpiSetPel(hps, &point);
-        if (++iterates == ITERATES_PER_SECTION) {
-            iterates = 0;
+        if (++batch.iterates == ITERATES_PER_SECTION) {
+            batch.publish();
+            batch.iterates = 0;
             DosExitCritSec();
         }
     }
@@ -114,7 +123,7 @@ void runOrbit(TracerControl& control) {
     GpiSetPS(bitmap, &pageSize, PU_HIMETRIC);
     setPlotClip(window, *control.plotFrame);
     setPlotClip(bitmap, *control.plotFrame);
-    const LONG color = control.colorIndex.load(std::memory_order_relaxed);
+    const LONG color = control.runColor;
     GpiSetColor(window, color);
     GpiSetColor(bitmap, color);
     // The writers are queried into copies so that the batch's own address is
@@ -122,6 +131,8 @@ void runOrbit(TracerControl& control) {
     PELWRITER windowWriter{}, bitmapWriter{};
     const bool direct = GpiQueryPelWriter(window, &windowWriter) && GpiQueryPelWriter(bitmap, &bitmapWriter);
     PelBatch batch{window, bitmap, windowWriter, bitmapWriter};
+    batch.published = &control.iterates;
+    control.iterates.store(0, std::memory_order_relaxed);
     DosExitCritSec();
 
     // The stop test only looks at the start semaphore's count; it never waits.
@@ -139,10 +150,13 @@ void runOrbit(TracerControl& control) {
         reached = traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
         if (batch.iterates != 0) batch.leave();
     } else {
-        CalledWindowPels windowPels{window, batch.iterates};
-        CalledBitmapPels bitmapPels{bitmap, batch.iterates};
+        CalledWindowPels windowPels{window, batch};
+        CalledBitmapPels bitmapPels{bitmap, batch};
         reached = traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
-        if (batch.iterates != 0) DosExitCritSec();
+        if (batch.iterates != 0) {
+            batch.publish();
+            DosExitCritSec();
+        }
     }
 
     // Clear the stop request, give back the clips and the presentation space,
@@ -168,6 +182,8 @@ void tracerThread(void* argument) {
         DosEnterCritSec();
         ULONG count;
         DosResetEventSem(control.startSemaphore, &count);
+        // The run's colour is fixed before the start is acknowledged.
+        control.runColor = control.colorIndex.load(std::memory_order_relaxed);
         DosPostEventSem(control.ackSemaphore);
         DosExitCritSec();
         if (control.quit.load()) {

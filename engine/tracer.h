@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/doscalls.h"
 #include "platform/os2def.h"
@@ -26,6 +27,14 @@ struct TracerControl {
     // A dialog stores these while the tracer reads them, so they are atomic.
     std::atomic<double> k{0.0};
     std::atomic<LONG> colorIndex{0};
+    // The colour of the current or last run, read from colorIndex before the
+    // start is acknowledged, so startTracer returns knowing it.
+    LONG runColor = 0;
+    // The iterates the current or last run has drawn: published at the end of
+    // every batch inside the critical section, so that it counts exactly the
+    // pels drawn whenever another thread holds the section, and final once
+    // stopTracer has returned.
+    std::atomic<uint64_t> iterates{0};
     HEV startSemaphore = NULLHANDLE;  // start request when idle, stop request while running
     HEV ackSemaphore = NULLHANDLE;    // the tracer's acknowledgement
     TID thread = 0;                   // waited for at shutdown, before the semaphores go

@@ -10,6 +10,8 @@
 #define IDM_CLEAR 14
 #define IDM_EXIT 15
 #define IDM_STARTORBIT 16
+#define IDM_SAVEPICTURE 17
+#define IDM_OPENPICTURE 18
 #define IDM_OPTIONS 20
 #define IDM_COLORS 21
 #define IDM_SETK 22
@@ -29,6 +31,7 @@
 #define DLG_KFACTOR 300
 #define DLG_KEXACT 500
 #define DLG_STARTORBIT 600
+#define DLG_PICTURESIZE 700
 #define DLG_ABOUT 800
 
 // The help table of the main window and its subtables.

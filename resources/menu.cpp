@@ -11,6 +11,8 @@ constexpr MenuItemResource SEPARATOR{IDM_SEPARATOR, MIS_SEPARATOR, MIA_DISABLED,
 constexpr MenuItemResource controlItems[] = {
     {IDM_STOP, MIS_TEXT, 0, "S~top! \tEsc", {}},
     {IDM_CLEAR, MIS_TEXT, 0, "~Clear Screen \tAlt+C", {}},
+    {IDM_SAVEPICTURE, MIS_TEXT, 0, "Save ~Picture... \tCtrl+S", {}},
+    {IDM_OPENPICTURE, MIS_TEXT, 0, "~Open Picture... \tCtrl+O", {}},
     {IDM_STARTORBIT, MIS_TEXT, 0, "~Start Orbit at...", {}},
     SEPARATOR,
     {IDM_EXIT, MIS_TEXT, 0, "~Exit \tAlt+X", {}},
@@ -57,6 +59,8 @@ constexpr ACCEL accelerators[] = {
     {AF_CHAR | AF_SHIFT, '>', IDM_ZOOMOUT},
     {AF_CHAR, 'r', IDM_SETRANGES},
     {AF_CHAR | AF_SHIFT, 'r', IDM_SETRANGES},
+    {AF_CHAR | AF_CONTROL, 's', IDM_SAVEPICTURE},
+    {AF_CHAR | AF_CONTROL, 'o', IDM_OPENPICTURE},
 };
 
 }  // namespace

@@ -16,4 +16,5 @@ extern const DialogTemplate KFACTOR_DIALOG;
 extern const DialogTemplate ABOUT_DIALOG;
 extern const DialogTemplate KEXACT_DIALOG;
 extern const DialogTemplate STARTORBIT_DIALOG;
-extern const DialogTemplate MAIN_DIALOGS[6];
+extern const DialogTemplate PICTURESIZE_DIALOG;
+extern const DialogTemplate MAIN_DIALOGS[7];

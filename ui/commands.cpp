@@ -12,7 +12,7 @@
 namespace {
 
 void clearScreen(HWND client) {
-    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    stopOrbit();
     if (viewer.dragActive) {
         refusalBeep();
         return;
@@ -35,7 +35,7 @@ void chooseColor(HWND client) {
 void setK(HWND client, PFNWP dialogProc, ULONG dialogId) {
     const ULONG result = WinDlgBox(HWND_DESKTOP, client, dialogProc, NULLHANDLE, dialogId, &viewer.tracer.k);
     if (result != DID_OK) return;
-    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    stopOrbit();
     // A drag that was going on ends with the view it was drawn on.
     endDrag();
     clearView(client);
@@ -54,7 +54,7 @@ void setRanges(HWND client) {
         return;
     }
     if (WinDlgBox(HWND_DESKTOP, client, RangesDlgProc, NULLHANDLE, DLG_RANGES, &viewer.ranges) != DID_OK) return;
-    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    stopOrbit();
     clearView(client);
 }
 
@@ -79,6 +79,12 @@ MRESULT onCommand(HWND client, USHORT command) {
         return MRFROMLONG(TRUE);
     case IDM_SETKEXACT:
         setK(client, KExactDlgProc, DLG_KEXACT);
+        return MRFROMLONG(TRUE);
+    case IDM_SAVEPICTURE:
+        savePicture(client);
+        return MRFROMLONG(TRUE);
+    case IDM_OPENPICTURE:
+        openPicture(client);
         return MRFROMLONG(TRUE);
     case IDM_STARTORBIT:
         startTypedOrbit(client);

@@ -34,6 +34,8 @@ MRESULT onCreate(HWND client) {
     viewer.orbitPoint = OrbitPoint{};
     viewer.clientSize = SIZEL{0, 0};
     viewer.zoomCorner1 = viewer.zoomCorner2 = POINTL{0, 0};
+    viewer.picture = PictureRecord{DEFAULT_K, viewer.ranges, {}};
+    viewer.layoutCount = 0;
 
     TracerControl& tracer = viewer.tracer;
     tracer.k.store(DEFAULT_K);
@@ -83,7 +85,7 @@ void onDestroy(HWND client) {
 }
 
 MRESULT onSize(HWND client, MPARAM mp2) {
-    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    stopOrbit();
     endDrag();
     viewer.clientSize = SIZEL{SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)};
     clearView(client);
@@ -102,8 +104,8 @@ MRESULT onPaint(HWND client) {
 MRESULT onSetFocus(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // The run continues from where it was, with a new presentation space.
     if (viewer.tracer.running) {
-        stopTracer(viewer.tracer);
-        startTracer(viewer.tracer);
+        stopOrbit();
+        startOrbit(true);
     }
     return WinDefWindowProc(client, msg, mp1, mp2);
 }
@@ -183,7 +185,7 @@ void redrawFrameAndTicks(HWND client) {
 
 void stopRun(HWND client) {
     if (viewer.tracer.running) {
-        stopTracer(viewer.tracer);
+        stopOrbit();
         if (!viewer.zoomBoxShown) redrawFrameAndTicks(client);
     }
     disableMenuItem(client, IDM_STOP);

@@ -60,6 +60,8 @@ void clearView(HWND client) {
     disableMenuItem(client, IDM_ZOOMIN);
     disableMenuItem(client, IDM_STOP);
     relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+    viewer.picture = PictureRecord{viewer.tracer.k.load(), viewer.ranges, {}};
+    ++viewer.layoutCount;
 }
 
 void endDrag() {
@@ -83,7 +85,7 @@ void startOrbitAt(HWND client, OrbitPoint start) {
     if (insideRanges(start, viewer.ranges)) {
         enableMenuItem(client, IDM_STOP);
         viewer.orbitPoint = start;
-        startTracer(viewer.tracer);
+        startOrbit(false);
     } else {
         refusalBeep();
     }
@@ -141,7 +143,7 @@ MRESULT onButton2Up(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void zoomOut(HWND client) {
-    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    stopOrbit();
     if (viewer.dragActive) {
         refusalBeep();
         return;
@@ -151,7 +153,7 @@ void zoomOut(HWND client) {
 }
 
 void zoomIn(HWND client) {
-    if (viewer.tracer.running) stopTracer(viewer.tracer);
+    stopOrbit();
     disableMenuItem(client, IDM_STOP);
     disableMenuItem(client, IDM_ZOOMIN);
     viewer.zoomBoxShown = FALSE;
@@ -182,5 +184,5 @@ void zoomIn(HWND client) {
         return;
     }
     viewer.ranges = zoomed;
-    relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+    clearView(client);
 }

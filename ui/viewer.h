@@ -1,6 +1,7 @@
 // The main window: its state, its window procedure and the start-up routine.
 #pragma once
 
+#include "engine/picture.h"
 #include "engine/tracer.h"
 #include "platform/pmwin.h"
 #include "plot/bitmap.h"
@@ -32,6 +33,10 @@ struct ViewerState {
     SIZEL clientSize{0, 0};
     POINTL zoomCorner1{0, 0};
     POINTL zoomCorner2{0, 0};
+    // What the plot shows since the last relayout, and how many relayouts
+    // there have been (a long replay notices one that happened meanwhile).
+    PictureRecord picture;
+    uint64_t layoutCount = 0;
 };
 
 extern ViewerState viewer;
@@ -50,6 +55,19 @@ void runMessageLoop(HAB hab, HWND client);
 // Menu-item states; only Stop and Zoom In ever change.
 void enableMenuItem(HWND client, USHORT id);
 void disableMenuItem(HWND client, USHORT id);
+
+// Starts the tracer from the orbit point: a new orbit in the picture, or the
+// one that a focus change interrupted, which counts on. And stops it, if it
+// runs, counting its iterates into the picture.
+void startOrbit(bool continuation);
+void stopOrbit();
+// The picture as it stands, the running orbit counted up to now; the pels of
+// the window and the bitmap hold exactly that while the caller stays in the
+// critical section.
+PictureRecord pictureAsItStands();
+// Save Picture and Open Picture.
+void savePicture(HWND client);
+void openPicture(HWND client);
 
 // Ends a run that is going on and disables Stop. The frame lines and ticks
 // that its pels covered are drawn again, so the axes are whole.

@@ -1,0 +1,165 @@
+#include "engine/picture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* MAGIC = "dezorir-picture";
+constexpr int VERSION = 1;
+
+void appendNumber(std::string& out, double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, " %.17g", v);
+    out += text;
+}
+
+// The record's lines, read one by one; each line splits into fields at
+// single blanks.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : rest_(text) {}
+
+    bool next(std::vector<std::string_view>* fields) {
+        if (rest_.empty()) return false;
+        const size_t end = rest_.find('\n');
+        std::string_view line = rest_.substr(0, end);
+        rest_ = end == std::string_view::npos ? std::string_view{} : rest_.substr(end + 1);
+        ++number_;
+        fields->clear();
+        size_t start = 0;
+        while (start <= line.size()) {
+            const size_t blank = line.find(' ', start);
+            fields->push_back(line.substr(start, blank == std::string_view::npos ? line.npos : blank - start));
+            if (blank == std::string_view::npos) break;
+            start = blank + 1;
+        }
+        return true;
+    }
+    size_t number() const { return number_; }
+
+private:
+    std::string_view rest_;
+    size_t number_ = 0;
+};
+
+// A whole field as a finite double, nothing before or after it.
+bool readDouble(std::string_view field, double* value) {
+    if (field.empty() || field.size() > 40 || field.front() == ' ' || field.front() == '+') return false;
+    char text[48];
+    std::memcpy(text, field.data(), field.size());
+    text[field.size()] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (end != text + field.size() || !std::isfinite(v)) return false;
+    *value = v == 0.0 ? 0.0 : v;
+    return true;
+}
+
+// A whole field of decimal digits as an unsigned count up to limit.
+bool readCount(std::string_view field, uint64_t limit, uint64_t* value) {
+    if (field.empty() || field.size() > 20) return false;
+    uint64_t v = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (v > (limit - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
+    *value = v;
+    return true;
+}
+
+std::string lineError(size_t line, const char* what) {
+    char text[160];
+    std::snprintf(text, sizeof text, "line %zu of the picture record: %s", line, what);
+    return text;
+}
+
+}  // namespace
+
+std::string formatPicture(const PictureRecord& record) {
+    std::string out = MAGIC;
+    out += ' ';
+    out += std::to_string(VERSION);
+    out += "\nk";
+    appendNumber(out, record.k);
+    out += "\nranges";
+    appendNumber(out, record.ranges.jMin);
+    appendNumber(out, record.ranges.thetaMin);
+    appendNumber(out, record.ranges.jMax);
+    appendNumber(out, record.ranges.thetaMax);
+    out += '\n';
+    for (const OrbitRun& run : record.runs) {
+        out += "orbit";
+        appendNumber(out, run.start.j);
+        appendNumber(out, run.start.theta);
+        out += ' ' + std::to_string(run.colorIndex) + ' ' + std::to_string(run.iterates) + '\n';
+    }
+    out += "end\n";
+    return out;
+}
+
+uint64_t pictureIterates(const PictureRecord& record) {
+    uint64_t total = 0;
+    for (const OrbitRun& run : record.runs) total += run.iterates;
+    return total;
+}
+
+bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRecord* record, std::string* error) {
+    const auto fail = [error](std::string message) {
+        if (error) *error = std::move(message);
+        return false;
+    };
+    if (text.size() > PICTURE_MAX_TEXT) return fail("the picture record is larger than 8 MiB.");
+    Lines lines(text);
+    std::vector<std::string_view> f;
+    if (!lines.next(&f) || f.size() != 2 || f[0] != MAGIC) return fail("this is not a picture record of DEZorir.");
+    uint64_t version = 0;
+    if (!readCount(f[1], 1000000, &version) || version != VERSION)
+        return fail("the picture record has version " + std::string(f[1]) + "; this program reads version 1.");
+
+    PictureRecord read;
+    if (!lines.next(&f) || f.size() != 2 || f[0] != "k") return fail(lineError(lines.number(), "K is missing."));
+    if (!readDouble(f[1], &read.k) || read.k < 0.0 || read.k > PICTURE_MAX_K)
+        return fail(lineError(lines.number(), "K must be a number from 0 to 10."));
+
+    if (!lines.next(&f) || f.size() != 5 || f[0] != "ranges")
+        return fail(lineError(lines.number(), "the ranges are missing."));
+    double bounds[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!readDouble(f[1 + i], &bounds[i]) || bounds[i] < 0.0 || bounds[i] > TWO_PI)
+            return fail(lineError(lines.number(), "each range bound must be a number from 0 to 2 pi."));
+    }
+    read.ranges = ViewRanges{bounds[0], bounds[1], bounds[2], bounds[3]};
+    if (!(read.ranges.jMin < read.ranges.jMax) || !(read.ranges.thetaMin < read.ranges.thetaMax))
+        return fail(lineError(lines.number(), "each range's maximum must be larger than its minimum."));
+
+    for (;;) {
+        if (!lines.next(&f)) return fail("the picture record ends before its last line.");
+        if (f.size() == 1 && f[0] == "end") break;
+        if (f.size() != 5 || f[0] != "orbit") return fail(lineError(lines.number(), "an orbit line was expected."));
+        if (read.runs.size() == PICTURE_MAX_RUNS)
+            return fail(lineError(lines.number(), "the picture has more than 100000 orbits."));
+        OrbitRun run;
+        if (!readDouble(f[1], &run.start.j) || !readDouble(f[2], &run.start.theta))
+            return fail(lineError(lines.number(), "an orbit's start must be two finite numbers."));
+        uint64_t color = 0;
+        if (!readCount(f[3], 1000, &color) ||
+            std::find(colors.begin(), colors.end(), static_cast<LONG>(color)) == colors.end())
+            return fail(lineError(lines.number(), "an orbit's colour is not one of the sixteen colours."));
+        run.colorIndex = static_cast<LONG>(color);
+        if (!readCount(f[4], PICTURE_MAX_ITERATES, &run.iterates))
+            return fail(lineError(lines.number(), "an orbit's iterates must be a whole number up to 10^13."));
+        read.runs.push_back(run);
+    }
+    if (lines.next(&f) && !(f.size() == 1 && f[0].empty()))
+        return fail(lineError(lines.number(), "nothing may follow the end line."));
+    *record = std::move(read);
+    return true;
+}

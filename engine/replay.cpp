@@ -1,0 +1,115 @@
+#include "engine/replay.h"
+
+#include <atomic>
+
+#include "engine/orbit.h"
+#include "engine/vector_state.h"
+#include "platform/pmgpi.h"
+#include "plot/bitmap.h"
+
+namespace {
+
+// The K of the replayed picture, in the form traceOrbit reads it.
+struct FixedK {
+    std::atomic<double> k;
+};
+
+// Both spaces' pel writers; an iterate is placed once when they agree, as in
+// the tracer.
+struct Writers {
+    PELWRITER first{};
+    PELWRITER second{};
+    bool two = false;
+    bool agree = false;
+    PELPLACE place{};
+    bool placed = false;
+};
+
+struct FirstPels {
+    Writers& w;
+    void setPel(PagePoint p) {
+        w.placed = GpiPlacePel(w.first, p.x, p.y, &w.place);
+        if (w.placed) GpiSetPlacedPel(w.first, w.place);
+    }
+};
+
+struct SecondPels {
+    Writers& w;
+    void setPel(PagePoint p) {
+        if (!w.two) return;
+        if (!w.agree) GpiWritePel(w.second, p.x, p.y);
+        else if (w.placed) GpiSetPlacedPel(w.second, w.place);
+    }
+};
+
+// Where the layer gives no writer, each pel goes through GpiSetPel.
+struct CalledPels {
+    HPS hps;
+    void setPel(PagePoint p) {
+        if (!hps) return;
+        const POINTL point{p.x, p.y};
+        GpiSetPel(hps, &point);
+    }
+};
+
+void prepare(HPS hps, const PlotFrame& frame) {
+    const SIZEL pageSize{0, 0};
+    GpiSetPS(hps, &pageSize, PU_HIMETRIC);
+    setPlotClip(hps, frame);
+}
+
+}  // namespace
+
+bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
+                   const std::function<bool(uint64_t, uint64_t)>& progress) {
+    prepare(first, frame);
+    if (second) prepare(second, frame);
+    const FixedK control{record.k};
+    const uint64_t total = pictureIterates(record);
+    uint64_t done = 0, untilProgress = REPLAY_PROGRESS_STEP;
+    bool cancelled = false;
+    cleanVectorState();
+    for (const OrbitRun& run : record.runs) {
+        GpiSetColor(first, run.colorIndex);
+        if (second) GpiSetColor(second, run.colorIndex);
+        Writers w;
+        w.two = second != NULLHANDLE;
+        const bool direct = GpiQueryPelWriter(first, &w.first) && (!w.two || GpiQueryPelWriter(second, &w.second));
+        uint64_t left = run.iterates;
+        // Before each pel: the run's count, and now and then the progress,
+        // after the pels so far are flushed to the screen. A writer whose
+        // surface went away meanwhile ends the replay like a cancel.
+        auto stop = [&] {
+            if (left == 0) return true;
+            --left;
+            if (--untilProgress == 0) {
+                untilProgress = REPLAY_PROGRESS_STEP;
+                if (direct) {
+                    GpiFlushPelWriter(w.first);
+                    if (w.two) GpiFlushPelWriter(w.second);
+                }
+                if (!progress(done + (run.iterates - left), total) ||
+                    (direct && (!GpiPelWriterValid(w.first) || (w.two && !GpiPelWriterValid(w.second))))) {
+                    cancelled = true;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (direct) {
+            w.agree = w.two && GpiPelWritersAgree(w.first, w.second);
+            FirstPels a{w};
+            SecondPels b{w};
+            traceOrbit(run.start, control, frame, a, b, stop);
+            if (cancelled) return false;
+            GpiFlushPelWriter(w.first);
+            if (w.two) GpiFlushPelWriter(w.second);
+        } else {
+            CalledPels a{first}, b{second};
+            traceOrbit(run.start, control, frame, a, b, stop);
+            if (cancelled) return false;
+        }
+        done += run.iterates;
+    }
+    return true;
+}

@@ -1,0 +1,106 @@
+// The picture record's text: it reads back exactly, and a record that is
+// wrong in any part is refused with a reason and leaves the caller's alone.
+#include "engine/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr LONG COLORS[] = {0, 7, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+
+PictureRecord sample() {
+    PictureRecord r;
+    r.k = 0.971635;
+    r.ranges = ViewRanges{0.30000000000000004, 1.0, 0.30000000000001, TWO_PI};
+    r.runs = {{{0.30000000000000004, 3.141592653589793}, 1, 123456789},
+              {{0.3, 5e-324}, 15, 0},
+              {{1e300, 2.0}, 4, PICTURE_MAX_ITERATES}};
+    return r;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(PictureRecord, ReadsBackItsOwnTextBitForBit) {
+    const PictureRecord r = sample();
+    PictureRecord read;
+    std::string error;
+    ASSERT_TRUE(parsePicture(formatPicture(r), COLORS, &read, &error)) << error;
+    EXPECT_TRUE(sameBits(read.k, r.k));
+    EXPECT_TRUE(sameBits(read.ranges.jMin, r.ranges.jMin) && sameBits(read.ranges.jMax, r.ranges.jMax) &&
+                sameBits(read.ranges.thetaMin, r.ranges.thetaMin) && sameBits(read.ranges.thetaMax, r.ranges.thetaMax));
+    ASSERT_EQ(read.runs.size(), r.runs.size());
+    for (size_t i = 0; i < r.runs.size(); ++i) {
+        EXPECT_TRUE(sameBits(read.runs[i].start.j, r.runs[i].start.j)) << i;
+        EXPECT_TRUE(sameBits(read.runs[i].start.theta, r.runs[i].start.theta)) << i;
+        EXPECT_EQ(read.runs[i].colorIndex, r.runs[i].colorIndex) << i;
+        EXPECT_EQ(read.runs[i].iterates, r.runs[i].iterates) << i;
+    }
+    EXPECT_EQ(pictureIterates(r), 123456789 + PICTURE_MAX_ITERATES);
+}
+
+TEST(PictureRecord, RefusesEveryWrongPartWithItsReason) {
+    const std::string good = formatPicture(sample());
+    const auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    struct Case {
+        std::string text;
+        const char* reason;  // a part of the message
+    } cases[] = {
+        {"", "not a picture record"},
+        {"\x89PNG\r\n\x1a\n", "not a picture record"},
+        {replaced("dezorir-picture 1", "dezorir-picture 2"), "version 2"},
+        {replaced("dezorir-picture 1", "dezorir-picture x"), "version x"},
+        {replaced("k 0.97163500000000003", "k 10.000000000000002"), "K must be"},
+        {replaced("k 0.97163500000000003", "k -0.1"), "K must be"},
+        {replaced("k 0.97163500000000003", "k nan"), "K must be"},
+        {replaced("k 0.97163500000000003", "k 1e999"), "K must be"},
+        {replaced("k 0.97163500000000003", "k 0.9 "), "K is missing"},
+        {replaced("k 0.97163500000000003\n", ""), "K is missing"},
+        {replaced("ranges 0.30000000000000004", "ranges -0.1"), "range bound"},
+        {replaced("6.2831853071795862", "6.2831853071795871"), "range bound"},
+        {replaced("ranges 0.30000000000000004 1", "ranges 0.5 1"), "larger than its minimum"},
+        {replaced("ranges 0.30000000000000004 1", "ranges 0.30000000000000004 inf"), "range bound"},
+        {replaced(" 1 123456789", " 16 123456789"), "sixteen colours"},
+        {replaced(" 1 123456789", " -1 123456789"), "sixteen colours"},
+        {replaced(" 1 123456789", " 1 -5"), "whole number"},
+        {replaced(" 1 123456789", " 1 1.5"), "whole number"},
+        {replaced(" 4 10000000000000", " 4 10000000000001"), "whole number"},
+        {replaced(" 4 10000000000000", " 4 99999999999999999999999"), "whole number"},
+        {replaced("orbit 1.0000000000000001e+300", "orbit nan"), "finite numbers"},
+        {replaced("orbit 1.0000000000000001e+300 2", "orbit 1e300"), "an orbit line was expected"},
+        {replaced("end\n", ""), "ends before its last line"},
+        {good.substr(0, good.size() / 2), "line"},
+        {good + "orbit 1 1 1 1\n", "nothing may follow"},
+        {std::string(PICTURE_MAX_TEXT + 1, 'x'), "larger than 8 MiB"},
+    };
+    for (const Case& c : cases) {
+        PictureRecord kept;
+        kept.k = 0.5;
+        std::string error;
+        EXPECT_FALSE(parsePicture(c.text, COLORS, &kept, &error)) << c.text.substr(0, 80);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << "\"" << error << "\" for " << c.text.substr(0, 80);
+        EXPECT_EQ(kept.k, 0.5);
+        EXPECT_TRUE(kept.runs.empty());
+    }
+}
+
+TEST(PictureRecord, HoldsAtMostItsStatedNumberOfOrbits) {
+    PictureRecord r;
+    r.k = 1.0;
+    r.runs.assign(PICTURE_MAX_RUNS, OrbitRun{{1.0, 1.0}, 1, 1});
+    PictureRecord read;
+    std::string error;
+    EXPECT_TRUE(parsePicture(formatPicture(r), COLORS, &read, &error)) << error;
+    r.runs.push_back(OrbitRun{{1.0, 1.0}, 1, 1});
+    EXPECT_FALSE(parsePicture(formatPicture(r), COLORS, &read, &error));
+    EXPECT_NE(error.find("more than 100000 orbits"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// The picture record of the main window, and Save Picture and Open Picture,
+// which keep a picture in a PNG file and bring it back from one.
+#include <cstdio>
+#include <string>
+
+#include "dialogs/color.h"
+#include "dialogs/picturesize.h"
+#include "dialogs/ranges.h"
+#include "engine/replay.h"
+#include "platform/doscalls.h"
+#include "platform/pmfile.h"
+#include "platform/pmgpi.h"
+#include "platform/pmpng.h"
+#include "platform/pmprogress.h"
+#include "plot/axes.h"
+#include "plot/layout.h"
+#include "resources/ids.h"
+#include "ui/viewer.h"
+
+namespace {
+
+// A render or a replay that lasts longer than this shows its progress.
+constexpr ULONG PROGRESS_DELAY_MS = 500;
+
+void showError(HWND client, const std::string& text, const char* caption) {
+    WinMessageBox(HWND_DESKTOP, client, text.c_str(), caption, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+}
+
+// An off-screen surface the size of a picture, blank, in page units.
+struct Canvas {
+    BackingBitmap bitmap;
+    PlotFrame frame;
+    Canvas(HWND client, SIZEL size) { recreateBackingBitmap(bitmap, client, size); }
+    ~Canvas() { destroyBackingBitmap(bitmap); }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+};
+
+// Lays out a canvas for the record's ranges, as the relayout lays out the
+// window, and replays its orbits; false when the person cancelled.
+bool drawAnew(HWND client, Canvas& canvas, SIZEL size, const PictureRecord& record) {
+    const SIZEL pageSize{0, 0};
+    GpiSetPS(canvas.bitmap.hps, &pageSize, PU_HIMETRIC);
+    POINTL extent{size.cx, size.cy};
+    GpiConvert(canvas.bitmap.hps, CVTC_DEVICE, CVTC_PAGE, 1, &extent);
+    const ViewRanges& r = record.ranges;
+    layoutPlot(canvas.bitmap.hps, extent.x, extent.y, r.jMin, r.jMax, r.thetaMin, r.thetaMax, canvas.frame);
+    HPROGRESS progress = ProgressBegin(client, MAIN_TITLE, "Drawing the picture...", PROGRESS_DELAY_MS);
+    const bool done = replayPicture(record, canvas.frame, canvas.bitmap.hps, NULLHANDLE,
+                                    [progress](uint64_t n, uint64_t total) {
+                                        return ProgressUpdate(progress, static_cast<double>(n),
+                                                              static_cast<double>(total)) != FALSE;
+                                    });
+    ProgressEnd(progress);
+    if (!done) return false;
+    resetPlotClip(canvas.bitmap.hps);
+    return true;
+}
+
+// The name Save Picture suggests: the map and its K.
+std::string suggestedName(double k) {
+    char number[RANGE_TEXT_CAPACITY];
+    formatExactValue(k, 2, number, sizeof number);
+    return std::string("standard-map-K") + number + ".png";
+}
+
+}  // namespace
+
+void startOrbit(bool continuation) {
+    startTracer(viewer.tracer);
+    auto& runs = viewer.picture.runs;
+    // The colour is fixed once the start is acknowledged.
+    const LONG color = viewer.tracer.runColor;
+    if (continuation && !runs.empty() && runs.back().colorIndex == color) return;
+    runs.push_back(OrbitRun{viewer.orbitPoint, color, 0});
+}
+
+void stopOrbit() {
+    if (!viewer.tracer.running) return;
+    stopTracer(viewer.tracer);
+    auto& runs = viewer.picture.runs;
+    if (runs.empty()) return;
+    runs.back().iterates += viewer.tracer.iterates.load();
+    // A run stopped before its first pel leaves nothing to replay.
+    if (runs.back().iterates == 0) runs.pop_back();
+}
+
+PictureRecord pictureAsItStands() {
+    PictureRecord record = viewer.picture;
+    if (viewer.tracer.running && !record.runs.empty()) record.runs.back().iterates += viewer.tracer.iterates.load();
+    return record;
+}
+
+void savePicture(HWND client) {
+    PictureSize size{TRUE, viewer.clientSize.cx, viewer.clientSize.cy};
+    if (WinDlgBox(HWND_DESKTOP, client, PictureSizeDlgProc, NULLHANDLE, DLG_PICTURESIZE, &size) != DID_OK) return;
+    FILEDLG file;
+    file.fl = FDS_SAVEAS_DIALOG | FDS_CENTER;
+    file.pszTitle = "PM Zorva: save picture";
+    file.pszIType = "PNG pictures";
+    file.pszPattern = "*.png";
+    std::snprintf(file.szFullFile, sizeof file.szFullFile, "%s", suggestedName(viewer.tracer.k.load()).c_str());
+    if (!WinFileDlg(HWND_DESKTOP, client, &file) || file.lReturn != DID_OK) return;
+
+    // The record and the pels are taken together; a running orbit goes on.
+    const SIZEL pels{size.width, size.height};
+    Canvas canvas(client, pels);
+    PictureRecord record;
+    if (size.asShown) {
+        const POINTL corners[3] = {{0, 0}, {pels.cx, pels.cy}, {0, 0}};
+        DosEnterCritSec();
+        record = pictureAsItStands();
+        GpiBitBlt(canvas.bitmap.hps, viewer.backing.hps, 3, corners, ROP_SRCCOPY, BBO_OR);
+        DosExitCritSec();
+        canvas.frame = viewer.plotFrame;
+        const SIZEL pageSize{0, 0};
+        GpiSetPS(canvas.bitmap.hps, &pageSize, PU_HIMETRIC);
+    } else {
+        DosEnterCritSec();
+        record = pictureAsItStands();
+        DosExitCritSec();
+        if (!drawAnew(client, canvas, pels, record)) return;
+    }
+    drawAxes(canvas.bitmap.hps, canvas.frame);
+    std::string error;
+    if (!PngWriteBitmap(canvas.bitmap.hbm, file.szFullFile, PICTURE_KEYWORD, formatPicture(record), &error))
+        showError(client, "The picture was not saved. " + error, "PM Zorva: save");
+}
+
+void openPicture(HWND client) {
+    FILEDLG file;
+    file.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+    file.pszTitle = "PM Zorva: open picture";
+    file.pszIType = "PNG pictures";
+    file.pszPattern = "*.png";
+    if (!WinFileDlg(HWND_DESKTOP, client, &file) || file.lReturn != DID_OK) return;
+
+    std::string text, error;
+    PictureRecord record;
+    if (!PngReadText(file.szFullFile, PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &error) ||
+        !parsePicture(text, ColorIndexTable, &record, &error)) {
+        showError(client, std::string("The picture was not opened: ") + error, "PM Zorva: open");
+        return;
+    }
+
+    stopOrbit();
+    endDrag();
+    viewer.tracer.k.store(record.k);
+    viewer.ranges = record.ranges;
+    clearView(client);
+    // The orbits go to the window and its bitmap as the tracer drew them.
+    const uint64_t layout = viewer.layoutCount;
+    HPS window = WinGetPS(client);
+    HPROGRESS progress = ProgressBegin(client, MAIN_TITLE, "Drawing the picture...", PROGRESS_DELAY_MS);
+    const bool done = replayPicture(record, viewer.plotFrame, window, viewer.backing.hps,
+                                    [progress, layout](uint64_t n, uint64_t total) {
+                                        return ProgressUpdate(progress, static_cast<double>(n),
+                                                              static_cast<double>(total)) &&
+                                               viewer.layoutCount == layout;
+                                    });
+    ProgressEnd(progress);
+    if (done) {
+        resetPlotClip(window);
+        resetPlotClip(viewer.backing.hps);
+        viewer.picture = record;
+    }
+    WinReleasePS(window);
+    // A replay cut short leaves a blank view with the picture's K and ranges.
+    if (!done && viewer.layoutCount == layout) clearView(client);
+}
