@@ -36,6 +36,6 @@ fuzz_stage() {
     if ! grep -qx "DEZORIR_FUZZ_SECONDS:STRING=$seconds" "$dir/CMakeCache.txt"; then
         cmake -S "$ROOT" -B "$dir" -DDEZORIR_FUZZ_SECONDS="$seconds" >/dev/null || return 1
     fi
-    cmake --build "$dir" -j2 --target fuzz_range_text fuzz_help_library || return 1
+    cmake --build "$dir" -j2 --target fuzz_range_text fuzz_help_library fuzz_picture_record || return 1
     ctest --test-dir "$dir" --output-on-failure -j2
 }

@@ -55,6 +55,8 @@ TEST(MainMenu, HoldsEveryItemWithItsTextStyleAndAttributeInMenuOrder) {
         {0, 10, "~Control", BAR, 0},
         {10, 12, "S~top! \tEsc", MIS_TEXT, 0},
         {10, 14, "~Clear Screen \tAlt+C", MIS_TEXT, 0},
+        {10, 17, "Save ~Picture... \tCtrl+S", MIS_TEXT, 0},
+        {10, 18, "~Open Picture... \tCtrl+O", MIS_TEXT, 0},
         {10, 16, "~Start Orbit at...", MIS_TEXT, 0},
         in(10, separator),
         {10, 15, "~Exit \tAlt+X", MIS_TEXT, 0},
@@ -102,8 +104,10 @@ struct BarItem {
 const BarItem BAR_ITEMS[] = {
     {"Stop", IDM_CONTROL, 1, 't', ORBIT_RUNNING, "orbit stopped"},
     {"Clear Screen", IDM_CONTROL, 2, 'c', ORBIT_RUNNING, "plot cleared"},
-    {"Start Orbit at", IDM_CONTROL, 3, 's', ORBIT_RUNNING, "dialog 600"},
-    {"Exit", IDM_CONTROL, 4, 'e', ORBIT_RUNNING, "quit posted"},
+    {"Save Picture", IDM_CONTROL, 3, 'p', ORBIT_RUNNING, "dialog 700"},
+    {"Open Picture", IDM_CONTROL, 4, 'o', ORBIT_RUNNING, "file dialog"},
+    {"Start Orbit at", IDM_CONTROL, 5, 's', ORBIT_RUNNING, "dialog 600"},
+    {"Exit", IDM_CONTROL, 6, 'e', ORBIT_RUNNING, "quit posted"},
     {"Colors", IDM_OPTIONS, 1, 'c', ORBIT_RUNNING, "dialog 100"},
     {"Set K", IDM_OPTIONS, 2, 'k', ORBIT_RUNNING, "dialog 300"},
     {"Set K Exactly", IDM_OPTIONS, 3, 'x', ORBIT_RUNNING, "dialog 500"},
@@ -142,7 +146,8 @@ protected:
         const ViewRanges before = viewer.ranges;
         const bool wasRunning = viewer.tracer.running;
         ULONG dialogShown = 0;
-        for (ULONG id : {DLG_COLOR, DLG_RANGES, DLG_KFACTOR, DLG_ABOUT, DLG_KEXACT, DLG_STARTORBIT})
+        TestClearFileDialogs();
+        for (ULONG id : {DLG_COLOR, DLG_RANGES, DLG_KFACTOR, DLG_ABOUT, DLG_KEXACT, DLG_STARTORBIT, DLG_PICTURESIZE})
             TestOnDialog(id, [&dialogShown, id](HWND dialog) {
                 dialogShown = id;
                 WinDismissDlg(dialog, DID_CANCEL);
@@ -162,6 +167,7 @@ protected:
         TestHelpCloseMenus();
 
         if (dialogShown) return "dialog " + std::to_string(dialogShown);
+        if (!TestFileDialogs().empty()) return "file dialog";
         switch (TestHelpQueryView(viewer.helpInstance)) {
         case TEST_HELP_PANEL: return "help panel " + std::to_string(TestHelpQueryPanel(viewer.helpInstance));
         case TEST_HELP_INDEX: return "help index";
