@@ -11,20 +11,27 @@ constexpr HelpTableRow mainTable[] = {
     {DLG_COLOR, 1003, 210},
     {DLG_KFACTOR, 1002, 220},
     {DLG_RANGES, 1004, 233},
+    {DLG_KEXACT, 1005, 225},
+    {DLG_STARTORBIT, 1006, 306},
+    {DLG_PICTURESIZE, 1007, 304},
 };
 
 constexpr HelpSubtableRow menuItems[] = {
     {IDM_CONTROL, 300}, {IDM_STOP, 301},  {IDM_CLEAR, 302},     {IDM_EXIT, 303},
     {IDM_OPTIONS, 310}, {IDM_COLORS, 210}, {IDM_SETK, 220},     {IDM_RANGE, 320},
     {IDM_SETRANGES, 233}, {IDM_ZOOMOUT, 231}, {IDM_ZOOMIN, 232},
+    {IDM_SETKEXACT, 225}, {IDM_SAVEPICTURE, 304}, {IDM_OPENPICTURE, 305}, {IDM_STARTORBIT, 306},
 };
 
 }  // namespace
 
-const HelpTableResource MAIN_HELP_TABLES[5] = {
+const HelpTableResource MAIN_HELP_TABLES[8] = {
     {.id = HELP_TABLE_MAIN, .kind = HELP_TABLE, .rows = mainTable},
     {.id = 1001, .kind = HELP_SUBTABLE, .items = menuItems},
     {.id = 1002, .kind = HELP_SUBTABLE},
     {.id = 1003, .kind = HELP_SUBTABLE},
     {.id = 1004, .kind = HELP_SUBTABLE},
+    {.id = 1005, .kind = HELP_SUBTABLE},
+    {.id = 1006, .kind = HELP_SUBTABLE},
+    {.id = 1007, .kind = HELP_SUBTABLE},
 };

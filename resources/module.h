@@ -8,7 +8,7 @@
 extern const MenuResource MAIN_MENUS[1];
 extern const AccelTableResource MAIN_ACCEL_TABLES[1];
 extern const PointerResource MAIN_POINTERS[2];
-extern const HelpTableResource MAIN_HELP_TABLES[5];
+extern const HelpTableResource MAIN_HELP_TABLES[8];
 // The dialog templates, one file each, and the module's list of them.
 extern const DialogTemplate COLOR_DIALOG;
 extern const DialogTemplate RANGES_DIALOG;
