@@ -50,6 +50,7 @@ inline constexpr int TEST_KEY_K = 0x4b;
 inline constexpr int TEST_KEY_R = 0x52;
 inline constexpr int TEST_KEY_X = 0x58;
 inline constexpr int TEST_SHIFT = 0x02000000;
+inline constexpr int TEST_CTRL = 0x04000000;
 inline constexpr int TEST_ALT = 0x08000000;
 // Whether a person sees the pointer over the window (a client, the menu bar,
 // a dialog): the pointer that applies to the whole program, or else the one

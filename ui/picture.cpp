@@ -165,6 +165,8 @@ void openPicture(HWND client) {
         viewer.picture = record;
     }
     WinReleasePS(window);
+    // The replayed pels may cover the frame lines and ticks, as a run's do.
+    if (done) redrawFrameAndTicks(client);
     // A replay cut short leaves a blank view with the picture's K and ranges.
     if (!done && viewer.layoutCount == layout) clearView(client);
 }

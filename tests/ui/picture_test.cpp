@@ -1,0 +1,226 @@
+// Save Picture and Open Picture: a saved picture opens again pel for pel, a
+// picture saved at another size equals a fresh replay at that size, and bad
+// files and failed writes change nothing.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dialogs/color.h"
+#include "dialogs/picturesize.h"
+#include "engine/picture.h"
+#include "platform/pmpng.h"
+#include "tests/ui/viewer_fixture.h"
+
+namespace viewer_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PictureTest : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        folder = fs::temp_directory_path() / ("dezorir-picture-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        TestClearFileDialogs();
+    }
+    void TearDown() override {
+        fs::remove_all(folder);
+        ViewerTest::TearDown();
+    }
+
+    // Save Picture with the size dialog answered and the file chosen.
+    void save(const std::string& path, bool asShown, LONG width = 0, LONG height = 0) {
+        TestOnDialog(DLG_PICTURESIZE, [=](HWND d) {
+            if (!asShown) {
+                WinSendDlgItemMsg(d, IDD_PICTURESIZE_OTHER, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+                WinSetDlgItemText(d, IDD_PICTURESIZE_WIDTH, std::to_string(width).c_str());
+                WinSetDlgItemText(d, IDD_PICTURESIZE_HEIGHT, std::to_string(height).c_str());
+            }
+            WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_PICTURESIZE_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        });
+        TestAnswerFileDialogs({path});
+        TestKey(client, 'S', TEST_CTRL, "\x13");
+    }
+    void open(const std::string& path) {
+        TestAnswerFileDialogs({path});
+        TestKey(client, 'O', TEST_CTRL, "\x0f");
+    }
+
+    std::vector<ULONG> windowPels() {
+        const SIZEL size = TestQueryWindowSurfaceSize(client);
+        std::vector<ULONG> pels;
+        for (LONG y = 0; y < size.cy; ++y)
+            for (LONG x = 0; x < size.cx; ++x) pels.push_back(TestQueryWindowPel(client, x, y));
+        return pels;
+    }
+    std::vector<ULONG> filePels(const std::string& path, LONG* width = nullptr, LONG* height = nullptr) {
+        LONG w = 0, h = 0;
+        std::vector<ULONG> pels;
+        EXPECT_TRUE(TestReadPngPels(path.c_str(), &w, &h, &pels)) << path;
+        if (width) *width = w;
+        if (height) *height = h;
+        return pels;
+    }
+
+    // A few orbits in two colours, one of them interrupted by a focus change.
+    void drawSomeOrbits() {
+        startOrbitAt(1.0, 2.0);
+        TestFocusAway(client);
+        TestFocusBack(client);
+        TestPumpUntil([] { return false; }, 30);
+        TestKey(client, TEST_KEY_ESCAPE, 0);
+        viewer.tracer.colorIndex.store(CLR_RED);
+        startOrbitAt(0.3, 3.0);
+        TestKey(client, TEST_KEY_ESCAPE, 0);
+        viewer.tracer.colorIndex.store(CLR_DARKGREEN);
+        startOrbitAt(4.0, 5.0);
+        TestKey(client, TEST_KEY_ESCAPE, 0);
+        TestPumpEvents();
+    }
+
+    fs::path folder;
+};
+
+TEST_F(PictureTest, TheRecordCountsEveryIterateAndAFocusChangeCountsOn) {
+    drawSomeOrbits();
+    const PictureRecord& r = viewer.picture;
+    ASSERT_EQ(r.runs.size(), 3u);
+    EXPECT_EQ(r.runs[0].colorIndex, CLR_BLUE);
+    EXPECT_EQ(r.runs[1].colorIndex, CLR_RED);
+    // The first orbit, interrupted by the focus change, is one run.
+    EXPECT_GT(r.runs[0].iterates, 0u);
+    EXPECT_EQ(r.k, 0.85);
+    EXPECT_TRUE(sameRanges(r.ranges, viewer.ranges));
+    // The last orbit's count leads to the orbit point it stopped at.
+    OrbitPoint q = r.runs[2].start;
+    for (uint64_t i = 0; i < r.runs[2].iterates; ++i) q = stepStandardMap(q, r.k);
+    EXPECT_EQ(q.j, viewer.orbitPoint.j);
+    EXPECT_EQ(q.theta, viewer.orbitPoint.theta);
+    // A relayout starts a new picture.
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
+    EXPECT_TRUE(viewer.picture.runs.empty());
+}
+
+TEST_F(PictureTest, ASavedPictureOpensAgainPelForPel) {
+    drag(pelOf(0.2, 0.2), pelOf(5.5, 5.5));
+    TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
+    drawSomeOrbits();
+    const std::vector<ULONG> shown = windowPels();
+    const ViewRanges ranges = viewer.ranges;
+    const std::string path = (folder / "kept.png").string();
+    save(path, true);
+    ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+    EXPECT_EQ(TestFileDialogs().at(0).suggested, "standard-map-K0.85.png");
+    EXPECT_EQ(filePels(path), shown) << "the file differs from the window";
+
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
+    viewer.tracer.k.store(2.5);
+    TestKey(client, TEST_KEY_GREATER, TEST_SHIFT, ">");
+    open(path);
+    ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+    EXPECT_EQ(viewer.tracer.k.load(), 0.85);
+    EXPECT_TRUE(sameRanges(viewer.ranges, ranges));
+    EXPECT_EQ(viewer.picture.runs.size(), 3u);
+    TestPumpEvents();
+    const std::vector<ULONG> now = windowPels();
+    int differ = 0;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i] != shown[i] && differ++ < 5)
+            ADD_FAILURE() << "pel " << i % 640 << ", " << i / 640 << ": " << std::hex << now[i] << " was " << shown[i];
+    EXPECT_EQ(differ, 0) << "the opened picture differs from the saved one";
+}
+
+TEST_F(PictureTest, AnotherSizeEqualsAFreshReplayAtThatSize) {
+    drawSomeOrbits();
+    const std::string big = (folder / "big.png").string();
+    save(big, false, 1280, 960);
+    ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+    LONG width = 0, height = 0;
+    const std::vector<ULONG> drawn = filePels(big, &width, &height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 960);
+
+    // The same picture opened in a window of that size, saved as shown.
+    TestResizeClient(client, 1280, 960);
+    ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 1280 && viewer.clientSize.cy == 960; }));
+    open(big);
+    const std::string again = (folder / "again.png").string();
+    save(again, true);
+    ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+    EXPECT_EQ(filePels(again), drawn);
+}
+
+TEST_F(PictureTest, BadFilesAreRefusedWithTheirReasonAndThePictureStays) {
+    drawSomeOrbits();
+    const std::string good = (folder / "good.png").string();
+    save(good, true);
+    std::string text, error;
+    ASSERT_TRUE(PngReadText(good.c_str(), PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &error)) << error;
+    const std::vector<ULONG> shown = windowPels();
+    const PictureRecord before = viewer.picture;
+
+    // A PNG of the program's own with a record changed in one place.
+    const auto withRecord = [&](const std::string& name, const std::string& record) {
+        const std::string path = (folder / name).string();
+        EXPECT_TRUE(PngWriteWindow(client, path.c_str(), PICTURE_KEYWORD, record, &error)) << error;
+        return path;
+    };
+    const auto replaced = [&text](const std::string& from, const std::string& to) {
+        std::string t = text;
+        const size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? t : t.replace(at, from.size(), to);
+    };
+    const std::string notPng = (folder / "notes.png").string();
+    std::ofstream(notPng) << "these are notes, not a picture\n";
+    const std::string foreign = (folder / "foreign.png").string();
+    ASSERT_TRUE(PngWriteWindow(client, foreign.c_str(), "Comment", "drawn elsewhere", &error)) << error;
+
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {(folder / "missing.png").string(), "missing.png"},
+        {notPng, "notes.png"},
+        {foreign, "foreign.png"},
+        {withRecord("version.png", replaced("dezorir-picture 1", "dezorir-picture 9")), "version 9"},
+        {withRecord("k.png", replaced("k 0.84999999999999998", "k 11")), "K must be"},
+        {withRecord("ranges.png", replaced("ranges 0 0", "ranges 6.2831853071795862 0")), "larger than its minimum"},
+        {withRecord("colour.png", replaced("\nend\n", "\norbit 1 1 99 5\nend\n")), "sixteen colours"},
+        {withRecord("count.png", replaced("\nend\n", "\norbit 1 1 1 x\nend\n")), "whole number"},
+        {withRecord("cut.png", text.substr(0, text.size() - 4)), "ends before"},
+    };
+    for (const Case& c : cases) {
+        TestClearMessageBoxes();
+        TestAnswerMessageBoxes({MBID_OK});
+        open(c.path);
+        ASSERT_EQ(TestMessageBoxes().size(), 1u) << c.path;
+        EXPECT_NE(TestMessageBoxes()[0].text.find(c.reason), std::string::npos)
+            << TestMessageBoxes()[0].text << " for " << c.path;
+        EXPECT_EQ(TestMessageBoxes()[0].caption, "PM Zorva: open");
+        EXPECT_EQ(viewer.picture.runs.size(), before.runs.size()) << c.path;
+        EXPECT_EQ(viewer.tracer.k.load(), 0.85) << c.path;
+    }
+    TestPumpEvents();
+    EXPECT_EQ(windowPels(), shown);
+}
+
+TEST_F(PictureTest, AFailedSaveSaysWhyAndLeavesNoFile) {
+    drawSomeOrbits();
+    const fs::path target = folder / "absent" / "picture.png";
+    TestAnswerMessageBoxes({MBID_OK});
+    save(target.string(), true);
+    ASSERT_EQ(TestMessageBoxes().size(), 1u);
+    EXPECT_NE(TestMessageBoxes()[0].text.find("The picture was not saved"), std::string::npos);
+    EXPECT_NE(TestMessageBoxes()[0].text.find("picture.png"), std::string::npos) << TestMessageBoxes()[0].text;
+    EXPECT_EQ(TestMessageBoxes()[0].caption, "PM Zorva: save");
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(viewer.picture.runs.size(), 3u);
+}
+
+}  // namespace
+}  // namespace viewer_test
