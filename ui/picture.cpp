@@ -96,7 +96,7 @@ void savePicture(HWND client) {
     if (WinDlgBox(HWND_DESKTOP, client, PictureSizeDlgProc, NULLHANDLE, DLG_PICTURESIZE, &size) != DID_OK) return;
     FILEDLG file;
     file.fl = FDS_SAVEAS_DIALOG | FDS_CENTER;
-    file.pszTitle = "PM Zorva: save picture";
+    file.pszTitle = "PM Zorva: save picture as";
     file.pszIType = "PNG pictures";
     file.pszPattern = "*.png";
     std::snprintf(file.szFullFile, sizeof file.szFullFile, "%s", suggestedName(viewer.tracer.k.load()).c_str());

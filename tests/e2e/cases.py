@@ -5,6 +5,7 @@ Run one case: cases.py --program PATH [--artifacts DIR] CASE"""
 
 import argparse
 import math
+import os
 import signal
 import sys
 import time
@@ -440,6 +441,46 @@ def destroyed(s):
 
 
 CASES["destroyed"] = destroyed
+
+
+def picture(s):
+    """Ctrl+S keeps the picture as shown in a PNG whose pels are those of the
+    client area on the screen; Ctrl+O of that file after Clear Screen brings
+    the picture back."""
+    start_orbit(s)
+    s.key("Escape")
+    client = s.plot.client()
+    before = s.settled(client).crop(*client)
+    path = os.path.join(s.tmp, "kept.png")
+    s.key("ctrl+s")
+    size_dialog = s.wait_window("^PM Zorva: save picture$", exclude=[s.main])
+    s.settled(s.geometry(size_dialog))
+    # "As shown" has the focus; Enter presses OK.
+    s.key("Return")
+    s.wait_window_gone(size_dialog)
+    files = s.wait_window("^PM Zorva: save picture as$", exclude=[s.main])
+    s.settled(s.geometry(files))
+    s.key("ctrl+a")
+    s.type_text(path)
+    s.key("Return")
+    s.wait_window_gone(files)
+    wait_for(lambda: os.path.exists(path), 10, "the picture file")
+    saved = h.Image.from_ppm(s.run("convert", path, "-depth", "8", "ppm:-"))
+    check(saved == before, "the saved picture differs from the client area on the screen")
+
+    s.key("alt+c")
+    wait_for(lambda: blue_count(s) == 0, 5, "the plot to be cleared")
+    s.key("ctrl+o")
+    files = s.wait_window("^PM Zorva: open picture$", exclude=[s.main])
+    s.settled(s.geometry(files))
+    s.key("ctrl+a")
+    s.type_text(path)
+    s.key("Return")
+    s.wait_window_gone(files)
+    wait_for(lambda: s.shot().crop(*client) == before, 10, "the opened picture to equal the saved one")
+
+
+CASES["picture"] = picture
 
 
 def main():
