@@ -222,5 +222,35 @@ TEST_F(PictureTest, AFailedSaveSaysWhyAndLeavesNoFile) {
     EXPECT_EQ(viewer.picture.runs.size(), 3u);
 }
 
+// A drawing that lasts shows its progress after half a second, and Cancel
+// ends it: no file is written, and an opened picture is left blank.
+TEST_F(PictureTest, ALongDrawingShowsItsProgressAndCancelEndsIt) {
+    drawSomeOrbits();
+    const std::string path = (folder / "long.png").string();
+    save(path, true);
+    // Ten billion iterates take minutes.
+    viewer.picture.runs.back().iterates = 10'000'000'000;
+    TestClearProgressDialogs();
+    TestCancelNextProgress();
+    save((folder / "other.png").string(), false, 800, 600);
+    EXPECT_EQ(TestProgressDialogsShown(), 1u);
+    EXPECT_FALSE(fs::exists(folder / "other.png"));
+    EXPECT_TRUE(TestMessageBoxes().empty());
+
+    // The same record, opened: Cancel leaves the picture's view blank.
+    std::string text, error;
+    ASSERT_TRUE(PngReadText(path.c_str(), PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &error)) << error;
+    const size_t end = text.rfind(" ", text.size() - 6);
+    const std::string longer = text.substr(0, end) + " 10000000000\nend\n";
+    const std::string longPath = (folder / "longer.png").string();
+    ASSERT_TRUE(PngWriteWindow(client, longPath.c_str(), PICTURE_KEYWORD, longer, &error)) << error;
+    TestCancelNextProgress();
+    open(longPath);
+    EXPECT_EQ(TestProgressDialogsShown(), 2u);
+    EXPECT_TRUE(viewer.picture.runs.empty());
+    const POINTL pel = pelOf(1.0, 2.0);
+    EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, pel.x, pel.y), WHITE);
+}
+
 }  // namespace
 }  // namespace viewer_test
