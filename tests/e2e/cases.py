@@ -443,6 +443,16 @@ def destroyed(s):
 CASES["destroyed"] = destroyed
 
 
+def choose_file(s, title, path):
+    """Types a path into the file dialog with that title and chooses it."""
+    files = s.wait_window(title, exclude=[s.main])
+    s.settled(s.geometry(files))
+    s.key("ctrl+a")
+    s.type_text(path)
+    s.key("Return")
+    s.wait_window_gone(files)
+
+
 def picture(s):
     """Ctrl+S keeps the picture as shown in a PNG whose pels are those of the
     client area on the screen; Ctrl+O of that file after Clear Screen brings
@@ -458,12 +468,7 @@ def picture(s):
     # "As shown" has the focus; Enter presses OK.
     s.key("Return")
     s.wait_window_gone(size_dialog)
-    files = s.wait_window("^PM Zorva: save picture as$", exclude=[s.main])
-    s.settled(s.geometry(files))
-    s.key("ctrl+a")
-    s.type_text(path)
-    s.key("Return")
-    s.wait_window_gone(files)
+    choose_file(s, "^PM Zorva: save picture as$", path)
     wait_for(lambda: os.path.exists(path), 10, "the picture file")
     saved = h.Image.from_ppm(s.run("convert", path, "-depth", "8", "ppm:-"))
     check(saved == before, "the saved picture differs from the client area on the screen")
@@ -471,12 +476,7 @@ def picture(s):
     s.key("alt+c")
     wait_for(lambda: blue_count(s) == 0, 5, "the plot to be cleared")
     s.key("ctrl+o")
-    files = s.wait_window("^PM Zorva: open picture$", exclude=[s.main])
-    s.settled(s.geometry(files))
-    s.key("ctrl+a")
-    s.type_text(path)
-    s.key("Return")
-    s.wait_window_gone(files)
+    choose_file(s, "^PM Zorva: open picture$", path)
     wait_for(lambda: s.shot().crop(*client) == before, 10, "the opened picture to equal the saved one")
 
 
