@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "dialogs/help.h"
 #include "dialogs/ranges.h"
@@ -19,6 +20,8 @@ struct KFactorDialogState {
     // text must keep the received K and the position the one computed from
     // it (which may lie beyond the slider's end), so that report is ignored.
     bool initializing = false;
+    // The text has been made wider for a long K.
+    bool widened = false;
 };
 KFactorDialogState state;
 
@@ -30,16 +33,29 @@ USHORT tickSize(USHORT tick) {
     return 4;
 }
 
-// Two decimals, or as many digits as a K typed exactly needs.
+// The template sizes the text for "K = 0.0000".
+constexpr size_t TEXT_ROOM = 10;
+
+// Two decimals, or as many digits as a K typed exactly needs; the text is
+// widened for those, within the group box, so that no digit is cut off.
 void showK(HWND dialog, double k) {
     char number[RANGE_TEXT_CAPACITY], text[RANGE_TEXT_CAPACITY + 8];
     formatExactValue(k, 2, number, sizeof number);
     std::snprintf(text, sizeof text, "K = %s", number);
+    const size_t length = std::strlen(text);
+    HWND control = WinWindowFromID(dialog, IDD_KFACTOR_TEXT);
+    RECTL box{0, 0, 0, 0};
+    if (length > TEXT_ROOM && !state.widened && WinQueryWindowRect(control, &box)) {
+        const LONG width = static_cast<LONG>((box.xRight - box.xLeft) * length / TEXT_ROOM);
+        WinSetWindowPos(control, NULLHANDLE, 0, 0, width, box.yTop - box.yBottom, SWP_SIZE);
+        state.widened = true;
+    }
     WinSetDlgItemText(dialog, IDD_KFACTOR_TEXT, text);
 }
 
 void initialize(HWND dialog, std::atomic<double>* caller) {
     state.caller = caller;
+    state.widened = false;
     state.working = caller->load();
     state.position = KFactorPosition(state.working);
     showK(dialog, state.working);

@@ -103,6 +103,21 @@ TEST_F(KFactorDialogTest, TheFirstTextShowsTheReceivedK) {
     }
 }
 
+// A K typed exactly has more digits than the text was made for; the text
+// grows with them instead of cutting them off.
+TEST_F(KFactorDialogTest, TheTextGrowsForALongK) {
+    LONG widths[2] = {0, 0};
+    const double ks[2] = {0.85, 0.97163499999999998};
+    for (int i = 0; i < 2; ++i) {
+        k = ks[i];
+        run([&](HWND d) {
+            widths[i] = TestQueryControlSize(item(d, IDD_KFACTOR_TEXT)).cx;
+            TestClickControl(item(d, IDD_KFACTOR_CANCEL));
+        });
+    }
+    EXPECT_GE(widths[1], widths[0] * 12 / 10);
+}
+
 // Enter confirms the dialog from the slider; on another push button it
 // presses that one.
 TEST_F(KFactorDialogTest, EnterOnTheSliderPressesOk) {
