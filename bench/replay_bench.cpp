@@ -8,6 +8,7 @@
 #include "bench/bench_window.h"
 #include "engine/orbit.h"
 #include "engine/replay.h"
+#include "engine/vector_state.h"
 #include "platform/pmgpi.h"
 #include "plot/layout.h"
 #include "plot/repaint.h"
@@ -23,6 +24,9 @@ constexpr uint64_t ITERATES = 1 << 22;
 HWND client = NULLHANDLE;
 
 void BM_BareStep(benchmark::State& state) {
+    // Qt's start-up leaves the vector unit in a state that slows every
+    // scalar double operation; the replay cleans it too.
+    cleanVectorState();
     std::atomic<double> k{0.85};
     OrbitPoint p = START;
     for (auto _ : state) {

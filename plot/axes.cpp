@@ -1,5 +1,6 @@
 #include "plot/axes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/pmgpi.h"
+#include "plot/bitmap.h"
 
 void formatTickLabel(double value, double minorStep, char (&text)[LABEL_CAPACITY], int digits) {
     // The exact zero test covers a row whose step is so small that the
@@ -114,6 +116,36 @@ void drawFrameBox(HPS hps, const PlotFrame& f, bool labels) {
 void drawAxes(HPS hps, const PlotFrame& f) { drawFrameBox(hps, f, true); }
 
 void drawFrameAndTicks(HPS hps, const PlotFrame& f) { drawFrameBox(hps, f, false); }
+
+std::vector<AxisPel> axisPelsInClip(HPS blank, const PlotFrame& f) {
+    setPlotClip(blank, f);
+    drawFrameAndTicks(blank, f);
+    resetPlotClip(blank);
+    // Only strips along the left and bottom edges, as deep as the longest
+    // tick, can hold them.
+    POINTL corners[3] = {{f.leftMargin, f.bottomMargin},
+                         {f.clientWidth - f.leftMargin, f.clientHeight - f.bottomMargin},
+                         {f.leftMargin + f.majorTickLength, f.bottomMargin + f.majorTickLength}};
+    GpiConvert(blank, CVTC_PAGE, CVTC_DEVICE, 3, corners);
+    const LONG left = corners[0].x, bottom = corners[0].y, right = corners[1].x, top = corners[1].y;
+    const LONG stripRight = std::min(corners[2].x + 1, right), stripTop = std::min(corners[2].y + 1, top);
+    // The middle of the plot area is blank.
+    POINTL middle{(f.clientWidth) / 2, (f.clientHeight) / 2};
+    const LONG background = GpiQueryPel(blank, &middle);
+    std::vector<AxisPel> pels;
+    const auto look = [&](LONG x, LONG y) {
+        POINTL at{x, y};
+        GpiConvert(blank, CVTC_DEVICE, CVTC_PAGE, 1, &at);
+        const LONG color = GpiQueryPel(blank, &at);
+        if (color != background && color != CLR_ERROR) pels.push_back(AxisPel{at, color});
+    };
+    for (LONG y = bottom; y < top; ++y)
+        for (LONG x = left; x < stripRight; ++x) look(x, y);
+    for (LONG y = bottom; y < stripTop; ++y)
+        for (LONG x = stripRight; x < right; ++x) look(x, y);
+    GpiErase(blank);
+    return pels;
+}
 
 void drawZoomBox(HPS hps, POINTL corner1, POINTL corner2) {
     GpiSetMix(hps, FM_INVERT);

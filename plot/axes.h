@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/os2def.h"
 #include "plot/frame.h"
@@ -16,6 +17,17 @@ void drawAxes(HPS hps, const PlotFrame& frame);
 // Draws the frame box and the ticks alone: the parts of the axes that lie in
 // the plot area's clip, where orbit pels can cover them.
 void drawFrameAndTicks(HPS hps, const PlotFrame& frame);
+
+// A pel of the axes inside the plot area's clip, as the page position of its
+// centre, with the colour index the axes give it.
+struct AxisPel {
+    POINTL at;
+    LONG color;
+};
+// Every such pel: the left and bottom frame lines and the ticks, found by
+// drawing them on `blank`, a blank surface of the client's size in page
+// units, which is erased again afterwards.
+std::vector<AxisPel> axisPelsInClip(HPS blank, const PlotFrame& frame);
 // Draws text with its baseline's left end at (x, y).
 void drawTextAt(HPS hps, const char* text, int32_t x, int32_t y);
 // Ticks from (x, y) rightward or upward; the current position ends at (x, y).

@@ -15,8 +15,8 @@ namespace {
 constexpr USHORT KEYS_HELP_PANEL = 400;
 
 // Orbit pels may cover the left and bottom frame lines and the ticks, which
-// lie in the plot area's clip; while an orbit runs they are drawn again this
-// often, so that the axes are never damaged on screen for long.
+// lie in the plot area's clip; while an orbit runs the covered ones are set
+// again this often, so that the axes are never damaged on screen for long.
 constexpr ULONG AXES_TIMER = 1;
 constexpr ULONG AXES_TIMER_MS = 100;
 
@@ -114,7 +114,7 @@ MRESULT onTimer(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (SHORT1FROMMP(mp1) != AXES_TIMER) return WinDefWindowProc(client, msg, mp1, mp2);
     // The inverted zoom rectangle never coexists with a run; were it shown,
     // lines drawn over it would spoil its erasure.
-    if (viewer.tracer.running && !viewer.zoomBoxShown) redrawFrameAndTicks(client);
+    if (viewer.tracer.running && !viewer.zoomBoxShown) repairAxes(client);
     return MRFROMLONG(0);
 }
 
@@ -179,6 +179,22 @@ void redrawFrameAndTicks(HWND client) {
     // The tracer may be drawing into the same window.
     DosEnterCritSec();
     drawFrameAndTicks(ps, viewer.plotFrame);
+    DosExitCritSec();
+    WinReleasePS(ps);
+}
+
+void repairAxes(HWND client) {
+    HPS ps = WinGetPS(client);
+    const SIZEL pageSize{0, 0};
+    GpiSetPS(ps, &pageSize, PU_HIMETRIC);
+    // Only the pels that differ are set, so the screen copies only those;
+    // redrawing the whole frame box would copy the whole plot every time.
+    DosEnterCritSec();
+    for (const AxisPel& p : viewer.axisPels) {
+        if (GpiQueryPel(ps, &p.at) == p.color) continue;
+        GpiSetColor(ps, p.color);
+        GpiSetPel(ps, &p.at);
+    }
     DosExitCritSec();
     WinReleasePS(ps);
 }

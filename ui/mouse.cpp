@@ -60,6 +60,7 @@ void clearView(HWND client) {
     disableMenuItem(client, IDM_ZOOMIN);
     disableMenuItem(client, IDM_STOP);
     relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
+    viewer.axisPels = axisPelsInClip(viewer.backing.hps, viewer.plotFrame);
     viewer.picture = PictureRecord{viewer.tracer.k.load(), viewer.ranges, {}};
     ++viewer.layoutCount;
 }

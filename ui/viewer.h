@@ -4,6 +4,7 @@
 #include "engine/picture.h"
 #include "engine/tracer.h"
 #include "platform/pmwin.h"
+#include "plot/axes.h"
 #include "plot/bitmap.h"
 #include "plot/frame.h"
 #include "plot/world.h"
@@ -37,6 +38,8 @@ struct ViewerState {
     // there have been (a long replay notices one that happened meanwhile).
     PictureRecord picture;
     uint64_t layoutCount = 0;
+    // The pels of the axes that orbit pels can cover, for repairs during a run.
+    std::vector<AxisPel> axisPels;
 };
 
 extern ViewerState viewer;
@@ -72,8 +75,10 @@ void openPicture(HWND client);
 // Ends a run that is going on and disables Stop. The frame lines and ticks
 // that its pels covered are drawn again, so the axes are whole.
 void stopRun(HWND client);
-// Draws the frame box and the ticks on the window again.
+// Draws the frame box and the ticks on the window again; sets again only the
+// pels of them that differ on the window.
 void redrawFrameAndTicks(HWND client);
+void repairAxes(HWND client);
 
 // The beep for a refused click or command.
 void refusalBeep();
