@@ -175,3 +175,46 @@ TEST_F(ViewerTest, KTypedExactlyActsAsSetKAndTheKDialogShowsIt) {
 
 }  // namespace
 }  // namespace viewer_test
+
+namespace viewer_test {
+namespace {
+
+// F1 in the new dialogs and on the new menu items shows their own panels.
+TEST_F(ViewerTest, TheNewDialogsAndItemsHaveTheirHelp) {
+    HWND help = viewer.helpInstance;
+    ASSERT_NE(help, NULLHANDLE);
+    struct Case {
+        ULONG dialog;
+        USHORT item;
+        ULONG panel;
+    } cases[] = {{DLG_KEXACT, IDM_SETKEXACT, 225}, {DLG_STARTORBIT, IDM_STARTORBIT, 306},
+                 {DLG_PICTURESIZE, IDM_SAVEPICTURE, 304}};
+    for (const Case& c : cases) {
+        TestHelpClose(help);
+        ULONG shown = 0;
+        TestOnDialog(c.dialog, [&](HWND dialog) {
+            TestPressKey(dialog, TEST_KEY_F1);
+            shown = TestHelpQueryPanel(help);
+            WinDismissDlg(dialog, DID_CANCEL);
+        });
+        WinSendMsg(client, WM_COMMAND, MPFROMSHORT(c.item), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        EXPECT_EQ(shown, c.panel) << c.dialog;
+
+        TestHelpClose(help);
+        ASSERT_TRUE(TestHelpHighlightMenuItem(frame, c.item));
+        TestKey(client, TEST_KEY_F1, 0);
+        TestPumpEvents();
+        TestHelpCloseMenus();
+        EXPECT_EQ(TestHelpQueryPanel(help), c.panel) << c.item;
+    }
+    TestHelpClose(help);
+    ASSERT_TRUE(TestHelpHighlightMenuItem(frame, IDM_OPENPICTURE));
+    TestKey(client, TEST_KEY_F1, 0);
+    TestPumpEvents();
+    TestHelpCloseMenus();
+    EXPECT_EQ(TestHelpQueryPanel(help), 305u);
+    TestHelpClose(help);
+}
+
+}  // namespace
+}  // namespace viewer_test
