@@ -206,6 +206,7 @@ TEST_F(WindowTest, AcceleratorsGiveTheirCommands) {
         {"R", TEST_KEY_R, TEST_SHIFT, "R", IDM_SETRANGES},
         {"Shift+<", TEST_KEY_LESS, TEST_SHIFT, "<", IDM_ZOOMIN},
         {"Shift+>", TEST_KEY_GREATER, TEST_SHIFT, ">", IDM_ZOOMOUT},
+        {"Backspace", TEST_KEY_BACKSPACE, 0, nullptr, IDM_ZOOMBACK},
         {"unshifted <", TEST_KEY_LESS, 0, "<", 0},
         {"unshifted >", TEST_KEY_GREATER, 0, ">", 0},
     };
