@@ -160,9 +160,11 @@ def _longest_run(mask_row):
 class Plot:
     """Where the parts of the main window are, in screen pels."""
 
-    def __init__(self, window, client_top, left, top, right, bottom):
+    def __init__(self, window, client_top, left, top, right, bottom, client_bottom=None):
         self.window = window  # (x, y, w, h)
         self.client_top = client_top
+        # The first screen row below the client: the status line's top.
+        self.client_bottom = client_bottom if client_bottom is not None else window[1] + window[3]
         self.left, self.top, self.right, self.bottom = left, top, right, bottom
 
     def inside(self):
@@ -177,7 +179,12 @@ class Plot:
 
     def client(self):
         x, y, w, h = self.window
-        return x, self.client_top, w, y + h - self.client_top
+        return x, self.client_top, w, self.client_bottom - self.client_top
+
+    def status_line(self):
+        """The status line below the client, to the bottom of the window."""
+        x, y, w, h = self.window
+        return x, self.client_bottom, w, y + h - self.client_bottom
 
     def point(self, fj, ftheta):
         """The screen pel at a fraction of the plot's width (J) and height (theta)."""
@@ -193,15 +200,17 @@ def locate_plot(image, window):
     # The client area begins below the menu bar, where the left margin turns white.
     client_top = next((y for y in range(shot.height) if shot.pel(0, y) == WHITE), None)
     check(client_top is not None, "no white client area in the window")
+    # It ends above the status line, where the left margin stops being white.
+    client_bottom = next((y for y in range(client_top, shot.height) if shot.pel(0, y) != WHITE), shot.height)
     mask = shot.dark_mask()
     w = shot.width
-    long_rows = [y for y in range(client_top, shot.height)
+    long_rows = [y for y in range(client_top, client_bottom)
                  if _longest_run(mask[y * w:(y + 1) * w]) >= w // 2]
-    columns = [bytes(mask[x::w][client_top:]) for x in range(w)]
-    long_cols = [x for x in range(w) if _longest_run(columns[x]) >= (shot.height - client_top) // 2]
+    columns = [bytes(mask[x::w][client_top:client_bottom]) for x in range(w)]
+    long_cols = [x for x in range(w) if _longest_run(columns[x]) >= (client_bottom - client_top) // 2]
     check(len(long_rows) >= 2 and len(long_cols) >= 2, "no frame box found in the window")
     return Plot(window, wy + client_top, wx + long_cols[0], wy + long_rows[0], wx + long_cols[-1],
-                wy + long_rows[-1])
+                wy + long_rows[-1], wy + client_bottom)
 
 
 def label_boxes(image, plot):
