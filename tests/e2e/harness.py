@@ -541,3 +541,72 @@ class Session:
                 return self.last_shot
             if now > deadline:
                 raise Failure("the screen kept changing for %.1f s" % timeout)
+
+
+class Glyph:
+    """A run of columns of a text line with dark pels, and its grey picture."""
+
+    def __init__(self, x0, x1, picture):
+        self.x0, self.x1, self.picture = x0, x1, picture
+        self.features, self.ink = self._features()
+
+    def _features(self):
+        # Text is placed at fractions of a pel, so the same glyph comes out
+        # with different greys at different places. Per row, the ink, its
+        # balance about the glyph's centre and its spread do not change with a
+        # shift sideways, and they tell digits apart.
+        w = self.x1 - self.x0
+        rows = len(self.picture) // w
+        ink = [255 - v for v in self.picture]
+        total = sum(ink) or 1
+        centre = sum(ink[r * w + c] * c for r in range(rows) for c in range(w)) / total
+        features = []
+        for r in range(rows):
+            row = ink[r * w:(r + 1) * w]
+            features += [sum(row), sum(v * (c - centre) for c, v in enumerate(row)),
+                         sum(v * (c - centre) ** 2 for c, v in enumerate(row)) / 3]
+        return features, total
+
+    def distance(self, other):
+        """How unlike another glyph of the same line it looks: 0 for alike."""
+        return sum(abs(a - b) for a, b in zip(self.features, other.features)) / (self.ink + other.ink)
+
+
+def glyphs(image, region):
+    """The glyphs of a line of dark text on a light ground, left to right, in
+    screen x. Glyphs that touch come out as one."""
+    x, y, w, hgt = region
+    line = image.crop(x, y, w, hgt)
+    mask = line.dark_mask()
+    dark = [any(mask[r * line.width + c] for r in range(line.height)) for c in range(line.width)]
+    grey = [sum(line.data[i:i + 3]) // 3 for i in range(0, len(line.data), 3)]
+    found, start = [], None
+    for c, d in enumerate(dark + [False]):
+        if d and start is None:
+            start = c
+        elif not d and start is not None:
+            picture = [grey[r * line.width + cc] for r in range(line.height) for cc in range(start, c)]
+            found.append(Glyph(x + start, x + c, picture))
+            start = None
+    return found
+
+
+def words(found, space):
+    """Glyphs grouped into words where the gap reaches `space` pels."""
+    result = []
+    for g in found:
+        if result and g.x0 - result[-1][-1].x1 < space:
+            result[-1].append(g)
+        else:
+            result.append([g])
+    return result
+
+
+def read_number(word, templates, worst=0.6):
+    """The text of a word of digits, points and commas, each glyph read as the
+    template it looks most like; a glyph like none of them reads as '?'."""
+    text = ""
+    for g in word:
+        best = min(templates, key=lambda t: g.distance(templates[t])) if templates else None
+        text += best if best is not None and g.distance(templates[best]) <= worst else "?"
+    return text
