@@ -552,7 +552,8 @@ def status(s):
     wait_for(lambda: (s.shot(), not status_words(s, 0, settings_x))[1], 5, "the readout to go blank in the margin")
 
     # A running orbit: "Orbit from (J, theta): N iterates, R M/s", N growing.
-    start_orbit(s)
+    # With this small K its pels soon cover a closed curve, but it runs on.
+    s.click(*plot.point(*CHAOTIC))
 
     def running_count():
         s.shot()
