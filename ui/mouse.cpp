@@ -8,15 +8,14 @@
 #include "resources/ids.h"
 #include "ui/viewer.h"
 
-namespace {
-
-// A presentation space of the client in page units; released by the caller.
 HPS clientPageSpace(HWND client) {
     HPS ps = WinGetPS(client);
     const SIZEL pageSize{0, 0};
     GpiSetPS(ps, &pageSize, PU_HIMETRIC);
     return ps;
 }
+
+namespace {
 
 // Mouse positions are signed 16-bit device pels.
 POINTL mousePosition(MPARAM mp1) {

@@ -22,13 +22,6 @@ POINTL pagePerPel(HPS ps, POINTL device) {
     return POINTL{corners[1].x - corners[0].x, corners[1].y - corners[0].y};
 }
 
-HPS clientPageSpace(HWND client) {
-    HPS ps = WinGetPS(client);
-    const SIZEL pageSize{0, 0};
-    GpiSetPS(ps, &pageSize, PU_HIMETRIC);
-    return ps;
-}
-
 // The decimals of J and theta that tell neighbouring pels apart now.
 void readoutDecimals(HWND client, int* jDecimals, int* thetaDecimals) {
     HPS ps = clientPageSpace(client);

@@ -86,6 +86,9 @@ void stopRun(HWND client);
 // Draws the frame box and the ticks on the window again.
 void redrawFrameAndTicks(HWND client);
 
+// A presentation space of the client in page units; released by the caller.
+HPS clientPageSpace(HWND client);
+
 // The beep for a refused click or command.
 void refusalBeep();
 
