@@ -136,6 +136,21 @@ TEST_F(StatusTest, CountAndRateFollowTheRunAndTheCountMatchesTheOrbit) {
     TestPumpUntil([] { return false; }, 250);
     EXPECT_EQ(part(STATUS_RUN), stopped);
 
+    // A run that a focus change interrupts goes on counting from where it was.
+    const OrbitPoint again = startOrbitAt(3.0, 0.5);
+    ASSERT_TRUE(TestPumpUntil([&] { return count(part(STATUS_RUN)) > 0; }));
+    TestFocusAway(client);
+    const uint64_t beforeFocusChange = count(part(STATUS_RUN));
+    TestFocusBack(client);
+    ASSERT_TRUE(viewer.tracer.running);
+    refreshStatus(client);
+    EXPECT_GE(count(part(STATUS_RUN)), beforeFocusChange);
+    TestPumpUntil([] { return false; }, 150);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    const long interrupted = stepsBetween(again, viewer.orbitPoint, viewer.tracer.k.load());
+    ASSERT_GT(interrupted, 0);
+    EXPECT_EQ(count(part(STATUS_RUN)), static_cast<uint64_t>(steps + interrupted));
+
     // A second orbit counts on to the whole picture's.
     startOrbitAt(4.0, 5.0);
     TestKey(client, TEST_KEY_ESCAPE, 0);
