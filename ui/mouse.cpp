@@ -1,5 +1,5 @@
 // The mouse: button 1 starts an orbit, button 2 drags the zoom rectangle, and
-// the Zoom In and Zoom Out commands change the view.
+// the Zoom In, Zoom Out and Zoom Back commands change the view.
 #include "platform/pmgpi.h"
 #include "platform/pmstatus.h"
 #include "plot/axes.h"
@@ -176,7 +176,7 @@ void zoomOut(HWND client) {
         refusalBeep();
         return;
     }
-    // The full view again is no change, so Zoom Back does not come back to it.
+    // On the full view this changes nothing, and leaves nothing to go back to.
     const ViewRanges before = viewer.ranges;
     viewer.ranges = ViewRanges{0.0, 0.0, TWO_PI, TWO_PI};
     rememberView(client, before);
