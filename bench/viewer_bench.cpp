@@ -47,17 +47,20 @@ void runMessageLoopFor(std::chrono::milliseconds time) {
     timer.join();
 }
 
-// Runs the tracer for a fixed time while the GUI thread repaints, then counts
-// the iterates it made by replaying the orbit to the point it stopped at.
+// Runs the tracer for a fixed time while the GUI thread repaints and the
+// status line follows the run, then counts the iterates it made by replaying
+// the orbit to the point it stopped at.
 void BM_TracerOnWindow(benchmark::State& state) {
     int64_t iterates = 0;
     for (auto _ : state) {
         WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_CLEAR), MPVOID);
         viewer.orbitPoint = START;
         const Clock::time_point begin = Clock::now();
-        startTracer(viewer.tracer);
+        // As a click starts it, so that the status line shows the run's
+        // progress from the window timer while the tracer runs.
+        startOrbit(false);
         runMessageLoopFor(std::chrono::milliseconds(300));
-        stopTracer(viewer.tracer);
+        stopOrbit();
         state.SetIterationTime(seconds(Clock::now() - begin));
 
         cleanVectorState();

@@ -8,6 +8,11 @@ const LONG ColorIndexTable[COLOR_COUNT] = {
     CLR_PALEGRAY, CLR_DARKGRAY, CLR_DARKBLUE, CLR_DARKRED, CLR_DARKPINK, CLR_DARKGREEN, CLR_DARKCYAN, CLR_BROWN,
 };
 
+const char* const ColorNames[COLOR_COUNT] = {
+    "white", "black",     "blue",     "red",       "pink",       "green",      "cyan",      "yellow",
+    "pale grey", "dark grey", "dark blue", "dark red", "dark pink", "dark green", "dark cyan", "brown",
+};
+
 const USHORT ColorButtonIds[COLOR_COUNT] = {
     127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142,
 };

@@ -18,6 +18,8 @@ enum : USHORT {
 inline constexpr int COLOR_COUNT = 16;
 // The selectable colour indices, in the order of the radio buttons.
 extern const LONG ColorIndexTable[COLOR_COUNT];
+// What a person calls each of them, in the same order.
+extern const char* const ColorNames[COLOR_COUNT];
 // The radio buttons, 127 to 142; entry i belongs to ColorIndexTable[i].
 extern const USHORT ColorButtonIds[COLOR_COUNT];
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/os2def.h"
@@ -66,6 +67,9 @@ void TestCloseFrame(HWND frame);
 // Destroys a frame's window under the program, as the window system does
 // when another program destroys it.
 void TestDestroyFrameWindow(HWND frame);
+
+// The text a part of a frame's status line shows; empty without such a part.
+std::string TestQueryStatusText(HWND frame, ULONG part);
 
 // Processes events until the condition holds; false if timeoutMs passed first.
 bool TestPumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

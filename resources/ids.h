@@ -20,6 +20,7 @@
 #define IDM_SETRANGES 31
 #define IDM_ZOOMOUT 32
 #define IDM_ZOOMIN 33
+#define IDM_ZOOMBACK 34
 #define IDM_HELP 40
 #define IDM_HELPUSAGE 41
 #define IDM_PRODUCTINFO 45

@@ -27,6 +27,7 @@ constexpr MenuItemResource optionItems[] = {
 constexpr MenuItemResource rangeItems[] = {
     {IDM_ZOOMIN, MIS_TEXT, 0, "Zoom ~In \t<", {}},
     {IDM_ZOOMOUT, MIS_TEXT, 0, "Zoom ~Out \t>", {}},
+    {IDM_ZOOMBACK, MIS_TEXT, 0, "Zoom ~Back \tBackspace", {}},
     SEPARATOR,
     {IDM_SETRANGES, MIS_TEXT, 0, "~Set Ranges... \tR", {}},
 };
@@ -57,6 +58,7 @@ constexpr ACCEL accelerators[] = {
     {AF_CHAR | AF_SHIFT, 'k', IDM_SETK},
     {AF_CHAR | AF_SHIFT, '<', IDM_ZOOMIN},
     {AF_CHAR | AF_SHIFT, '>', IDM_ZOOMOUT},
+    {AF_VIRTUALKEY, VK_BACKSPACE, IDM_ZOOMBACK},
     {AF_CHAR, 'r', IDM_SETRANGES},
     {AF_CHAR | AF_SHIFT, 'r', IDM_SETRANGES},
     {AF_CHAR | AF_CONTROL, 's', IDM_SAVEPICTURE},

@@ -53,8 +53,10 @@ void setRanges(HWND client) {
         refusalBeep();
         return;
     }
+    const ViewRanges before = viewer.ranges;
     if (WinDlgBox(HWND_DESKTOP, client, RangesDlgProc, NULLHANDLE, DLG_RANGES, &viewer.ranges) != DID_OK) return;
     stopOrbit();
+    rememberView(client, before);
     clearView(client);
 }
 
@@ -97,6 +99,9 @@ MRESULT onCommand(HWND client, USHORT command) {
         return MRFROMLONG(TRUE);
     case IDM_ZOOMOUT:
         zoomOut(client);
+        return MRFROMLONG(TRUE);
+    case IDM_ZOOMBACK:
+        zoomBack(client);
         return MRFROMLONG(TRUE);
     case IDM_HELPUSAGE:
         if (viewer.helpInstance) WinSendMsg(viewer.helpInstance, HM_DISPLAY_HELP, MPVOID, MPVOID);

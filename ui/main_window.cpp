@@ -36,6 +36,7 @@ MRESULT onCreate(HWND client) {
     viewer.zoomCorner1 = viewer.zoomCorner2 = POINTL{0, 0};
     viewer.picture = PictureRecord{DEFAULT_K, viewer.ranges, {}};
     viewer.layoutCount = 0;
+    viewer.viewHistory.clear();
 
     TracerControl& tracer = viewer.tracer;
     tracer.k.store(DEFAULT_K);
@@ -64,9 +65,13 @@ MRESULT onCreate(HWND client) {
     }
 
     viewer.helpInstance = InitializeHelp(client);
+    // Before the frame is first shown, so that the first layout leaves room.
+    createStatusLine(client);
     WinStartTimer(WinQueryAnchorBlock(client), client, AXES_TIMER, AXES_TIMER_MS);
     disableMenuItem(client, IDM_STOP);
     disableMenuItem(client, IDM_ZOOMIN);
+    disableMenuItem(client, IDM_ZOOMBACK);
+    refreshStatus(client);
     return MRFROMLONG(FALSE);
 }
 
@@ -115,6 +120,7 @@ MRESULT onTimer(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // The inverted zoom rectangle never coexists with a run; were it shown,
     // lines drawn over it would spoil its erasure.
     if (viewer.tracer.running && !viewer.zoomBoxShown) repairAxes(client);
+    refreshStatus(client);
     return MRFROMLONG(0);
 }
 
@@ -139,6 +145,7 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return onSetFocus(client, msg, mp1, mp2);
     case WM_COMMAND: {
         const MRESULT handled = onCommand(client, SHORT1FROMMP(mp1));
+        refreshStatus(client);
         return handled ? handled : WinDefWindowProc(client, msg, mp1, mp2);
     }
     case WM_PAINT:
@@ -147,8 +154,11 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return onTimer(client, msg, mp1, mp2);
     case WM_MOUSEMOVE:
         return onMouseMove(client, msg, mp1, mp2);
-    case WM_BUTTON1DOWN:
-        return onButton1Down(client, msg, mp1, mp2);
+    case WM_BUTTON1DOWN: {
+        const MRESULT result = onButton1Down(client, msg, mp1, mp2);
+        refreshStatus(client);
+        return result;
+    }
     case WM_BUTTON2DOWN:
         return onButton2Down(client, mp1);
     case WM_BUTTON2UP:

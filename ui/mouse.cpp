@@ -1,21 +1,21 @@
 // The mouse: button 1 starts an orbit, button 2 drags the zoom rectangle, and
-// the Zoom In and Zoom Out commands change the view.
+// the Zoom In, Zoom Out and Zoom Back commands change the view.
 #include "platform/pmgpi.h"
+#include "platform/pmstatus.h"
 #include "plot/axes.h"
 #include "plot/repaint.h"
 #include "plot/resolution.h"
 #include "resources/ids.h"
 #include "ui/viewer.h"
 
-namespace {
-
-// A presentation space of the client in page units; released by the caller.
 HPS clientPageSpace(HWND client) {
     HPS ps = WinGetPS(client);
     const SIZEL pageSize{0, 0};
     GpiSetPS(ps, &pageSize, PU_HIMETRIC);
     return ps;
 }
+
+namespace {
 
 // Mouse positions are signed 16-bit device pels.
 POINTL mousePosition(MPARAM mp1) {
@@ -41,12 +41,12 @@ void moveZoomCorner(HWND client, MPARAM mp1) {
     WinReleasePS(ps);
 }
 
+}  // namespace
+
 bool insideRanges(const OrbitPoint& p, const ViewRanges& r) {
     // Each comparison fails for a NaN, so a NaN counts as outside.
     return p.j >= r.jMin && p.j <= r.jMax && p.theta >= r.thetaMin && p.theta <= r.thetaMax;
 }
-
-}  // namespace
 
 double lesserOf(double a, double b) { return a < b ? a : b; }
 double greaterOf(double a, double b) { return a > b ? a : b; }
@@ -63,6 +63,33 @@ void clearView(HWND client) {
     viewer.axisPels = axisPelsInClip(viewer.backing.hps, viewer.plotFrame);
     viewer.picture = PictureRecord{viewer.tracer.k.load(), viewer.ranges, {}};
     ++viewer.layoutCount;
+    // The position shown belonged to the old view; the next move shows anew.
+    WinSetStatusText(WinQueryWindow(client, QW_PARENT), STATUS_POINTER, "");
+}
+
+void rememberView(HWND client, const ViewRanges& before) {
+    const ViewRanges& now = viewer.ranges;
+    if (before.jMin == now.jMin && before.jMax == now.jMax && before.thetaMin == now.thetaMin &&
+        before.thetaMax == now.thetaMax)
+        return;
+    auto& history = viewer.viewHistory;
+    if (history.size() == VIEW_HISTORY_DEPTH) history.erase(history.begin());
+    history.push_back(before);
+    enableMenuItem(client, IDM_ZOOMBACK);
+}
+
+void zoomBack(HWND client) {
+    stopOrbit();
+    if (viewer.dragActive) {
+        refusalBeep();
+        return;
+    }
+    auto& history = viewer.viewHistory;
+    if (history.empty()) return;
+    viewer.ranges = history.back();
+    history.pop_back();
+    if (history.empty()) disableMenuItem(client, IDM_ZOOMBACK);
+    clearView(client);
 }
 
 void endDrag() {
@@ -128,6 +155,7 @@ MRESULT onButton2Down(HWND client, MPARAM mp1) {
 }
 
 MRESULT onMouseMove(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    showPointer(client, mousePosition(mp1));
     if (!viewer.dragActive) return WinDefWindowProc(client, msg, mp1, mp2);
     WinSetPointer(HWND_DESKTOP, viewer.zoomPointer);
     moveZoomCorner(client, mp1);
@@ -149,7 +177,10 @@ void zoomOut(HWND client) {
         refusalBeep();
         return;
     }
+    // On the full view this changes nothing, and leaves nothing to go back to.
+    const ViewRanges before = viewer.ranges;
     viewer.ranges = ViewRanges{0.0, 0.0, TWO_PI, TWO_PI};
+    rememberView(client, before);
     clearView(client);
 }
 
@@ -184,6 +215,8 @@ void zoomIn(HWND client) {
         WinReleasePS(ps);
         return;
     }
+    const ViewRanges before = viewer.ranges;
     viewer.ranges = zoomed;
+    rememberView(client, before);
     clearView(client);
 }

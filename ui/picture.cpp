@@ -68,6 +68,7 @@ std::string suggestedName(double k) {
 
 void startOrbit(bool continuation) {
     startTracer(viewer.tracer);
+    viewer.runStartSeconds = steadySeconds();
     auto& runs = viewer.picture.runs;
     // The colour is fixed once the start is acknowledged.
     const LONG color = viewer.tracer.runColor;

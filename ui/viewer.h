@@ -1,6 +1,9 @@
 // The main window: its state, its window procedure and the start-up routine.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/picture.h"
 #include "engine/tracer.h"
 #include "platform/pmwin.h"
@@ -40,7 +43,15 @@ struct ViewerState {
     uint64_t layoutCount = 0;
     // The pels of the axes that orbit pels can cover, for repairs during a run.
     std::vector<AxisPel> axisPels;
+    // The views before the last view changes, the latest last, for Zoom Back.
+    std::vector<ViewRanges> viewHistory;
+    // When the tracer's current stretch of the run began, in seconds of a
+    // steady clock, for the rate the status line shows.
+    double runStartSeconds = 0.0;
 };
+
+// Zoom Back remembers at most this many views; the oldest go first.
+inline constexpr size_t VIEW_HISTORY_DEPTH = 64;
 
 extern ViewerState viewer;
 
@@ -55,7 +66,7 @@ HWND createMainWindow(HAB hab, HWND* client);
 bool confirmExit(HWND client);
 void runMessageLoop(HAB hab, HWND client);
 
-// Menu-item states; only Stop and Zoom In ever change.
+// Menu-item states; only Stop, Zoom In and Zoom Back ever change.
 void enableMenuItem(HWND client, USHORT id);
 void disableMenuItem(HWND client, USHORT id);
 
@@ -80,6 +91,9 @@ void stopRun(HWND client);
 void redrawFrameAndTicks(HWND client);
 void repairAxes(HWND client);
 
+// A presentation space of the client in page units; released by the caller.
+HPS clientPageSpace(HWND client);
+
 // The beep for a refused click or command.
 void refusalBeep();
 
@@ -95,12 +109,42 @@ void zoomIn(HWND client);
 // the ranges; otherwise the refusal beep.
 void startOrbitAt(HWND client, OrbitPoint start);
 void zoomOut(HWND client);
+// Returns to the view before the last Zoom In, Zoom Out or Set Ranges that
+// changed it; refused during a drag, nothing when no view is remembered.
+void zoomBack(HWND client);
+// Remembers the view that a change has just left, if the view did change,
+// and enables Zoom Back.
+void rememberView(HWND client, const ViewRanges& before);
 // The end of every view change, once no orbit runs: the rectangle is gone,
 // Stop and Zoom In are disabled, and the plot is laid out anew and blank.
 void clearView(HWND client);
 // Ends a drag that a view change has overtaken: the capture and the zoom
 // pointer are released and later button-2 events find no drag.
 void endDrag();
+
+// The status line below the plot: the pointer's (J, theta), K and the colour,
+// and the run's progress.
+enum StatusPart : ULONG { STATUS_POINTER, STATUS_SETTINGS, STATUS_RUN, STATUS_PART_COUNT };
+void createStatusLine(HWND client);
+// The pointer part for a device position of the client; blank outside the
+// plotted ranges.
+void showPointer(HWND client, POINTL device);
+// The settings and run parts, from the tracer's lock-free counter.
+void refreshStatus(HWND client);
+// The decimals that tell two points a world step apart: never fewer than 3.
+int decimalsToTell(double worldStep);
+// The texts of the parts, for a page position and the page units between
+// neighbouring pels; K and a colour index; and the run.
+std::string pointerText(const PlotFrame& frame, POINTL page, POINTL pagePerPel);
+std::string settingsText(double k, LONG colorIndex);
+std::string groupedDigits(uint64_t n);
+std::string runningText(OrbitPoint start, int jDecimals, int thetaDecimals, uint64_t iterates,
+                        double iteratesPerSecond);
+std::string pictureText(uint64_t iterates);
+double steadySeconds();
+
+// Whether a point lies in the ranges; a NaN does not.
+bool insideRanges(const OrbitPoint& p, const ViewRanges& r);
 
 // Comparisons used by Zoom In.
 double lesserOf(double a, double b);

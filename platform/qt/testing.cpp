@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QTest>
@@ -177,4 +178,9 @@ bool TestPumpUntil(const std::function<bool()>& condition, int timeoutMs) {
 void TestPumpEvents() {
     QApplication::sendPostedEvents();
     QApplication::processEvents();
+}
+
+std::string TestQueryStatusText(HWND frame, ULONG part) {
+    const QLabel* label = statusPartOf(frame, part);
+    return label ? label->text().toStdString() : std::string();
 }

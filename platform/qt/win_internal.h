@@ -115,3 +115,7 @@ extern HelpRequestHandler helpRequestHandler;
 
 // The frame that contains a window (itself for a frame).
 HWND frameOf(HWND hwnd);
+
+// The label of a part of a frame's status line; null without one.
+class QLabel;
+QLabel* statusPartOf(HWND frame, ULONG part);

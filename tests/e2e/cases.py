@@ -483,6 +483,105 @@ def picture(s):
 CASES["picture"] = picture
 
 
+# K with every digit once, so that the status line shows each of them.
+TEMPLATE_K = "0.123456789"
+# The gap between words of the status line, in pels: wider than any gap
+# between the glyphs of a number.
+WORD_GAP = 4
+
+
+def status_words(s, x0=0, x1=None):
+    """The words of the status line between two screen x, in the last shot."""
+    found = [g for g in h.glyphs(s.last_shot, s.plot.status_line())
+             if g.x0 >= x0 and (x1 is None or g.x1 <= x1)]
+    return h.words(found, WORD_GAP)
+
+
+def status(s):
+    """The status line: the pointer's (J, theta) agrees with the axis labels
+    under it, and the count of a running orbit grows, then stays at a stop."""
+    plot = s.plot
+    # Over the margin the pointer part is blank.
+    s.move_to(plot.left - 8, plot.bottom + 8)
+    # Set K Exactly shows every digit in the K part, read as the templates
+    # the rest of the line is read with.
+    s.open_menu(1)
+    s.key("x")
+    dialog = s.wait_window("^PM Zorva: K exactly$")
+    s.settled(s.geometry(dialog))
+    s.key("End", *["BackSpace"] * 20)
+    s.type_text(TEMPLATE_K)
+    s.key("Return", "Tab", "Return")
+    s.wait_window_gone(dialog)
+
+    def k_shown():
+        s.settled(plot.status_line(), quiet=0.3)
+        found = status_words(s)
+        return found if len(found) >= 2 and len(found[1]) == len(TEMPLATE_K) else None
+    found = wait_for(k_shown, 5, "the status line to show K = %s" % TEMPLATE_K)
+    check(len(found) == 6, "expected 'K 0.123456789 blue Picture: 0 iterates' with the pointer part blank, "
+          "found %d words" % len(found))
+    templates = dict(zip(TEMPLATE_K, found[1]))
+    settings_x, run_x = found[0][0].x0, found[3][0].x0
+    check(h.read_number(found[4], templates) == "0", "the picture's count is not 0 at start")
+
+    # The pointer on the tick of a J label and of a theta label reads their values.
+    image = s.settled(plot.client())
+    theta_boxes, j_boxes = h.label_boxes(image, plot)
+    check(len(theta_boxes) == 7 and len(j_boxes) == 7, "expected the labels 0 to 6 on both axes")
+    jx = sorted(round(h.centre(b)[0]) for b in j_boxes)
+    ty = sorted((round(h.centre(b)[1]) for b in theta_boxes), reverse=True)
+    pel = TWO_PI / (plot.right - plot.left)
+    for j, theta in ((2, 3), (5, 1), (0, 6)):
+        x, y = max(jx[j], plot.left + 1), min(ty[theta], plot.bottom - 1)
+        x, y = min(x, plot.right - 1), max(y, plot.top + 1)
+        s.move_to(x, y)
+
+        def readout():
+            s.shot()
+            found = status_words(s, 0, settings_x)
+            return found if len(found) == 4 else None
+        found = wait_for(readout, 5, "the pointer's readout at label (%d, %d)" % (j, theta))
+        j_text, theta_text = h.read_number(found[1], templates), h.read_number(found[3], templates)
+        check("?" not in j_text + theta_text, "unreadable readout %r, %r" % (j_text, theta_text))
+        check(len(j_text.split(".")[1]) == 3 and len(theta_text.split(".")[1]) == 3,
+              "the full view needs three decimals, shown %r, %r" % (j_text, theta_text))
+        check(abs(float(j_text) - j) <= 3 * pel and abs(float(theta_text) - theta) <= 3 * pel,
+              "at the labels J = %d, theta = %d the status line reads (%s, %s)" % (j, theta, j_text, theta_text))
+    s.move_to(plot.left - 8, (plot.top + plot.bottom) // 2)
+    wait_for(lambda: (s.shot(), not status_words(s, 0, settings_x))[1], 5, "the readout to go blank in the margin")
+
+    # A running orbit: "Orbit from (J, theta): N iterates, R M/s", N growing.
+    # With this small K its pels soon cover a closed curve, but it runs on.
+    s.click(*plot.point(*CHAOTIC))
+
+    def running_count():
+        s.shot()
+        found = status_words(s, run_x)
+        if len(found) != 8:
+            return None
+        # The commas that group the digits read as whatever they are nearest.
+        digits = "".join(c for c in h.read_number(found[4], templates, worst=float("inf")) if c.isdigit())
+        return int(digits) if digits else None
+    first = wait_for(running_count, 5, "the run's count")
+    wait_for(lambda: (running_count() or 0) > first, 5, "the run's count to grow past %d" % first)
+    s.key("Escape")
+
+    def stopped_count():
+        s.settled(plot.status_line(), quiet=0.5)
+        found = status_words(s, run_x)
+        if len(found) != 3:
+            return None
+        return int("".join(c for c in h.read_number(found[1], templates, worst=float("inf")) if c.isdigit()))
+    final = wait_for(stopped_count, 5, "the picture's count after the stop")
+    check(final > first, "the picture holds %d iterates, fewer than the %d seen running" % (final, first))
+    time.sleep(0.5)
+    check(stopped_count() == final, "the count still changes after the stop")
+
+
+CASES["status"] = status
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)

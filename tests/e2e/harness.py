@@ -160,9 +160,11 @@ def _longest_run(mask_row):
 class Plot:
     """Where the parts of the main window are, in screen pels."""
 
-    def __init__(self, window, client_top, left, top, right, bottom):
+    def __init__(self, window, client_top, left, top, right, bottom, client_bottom=None):
         self.window = window  # (x, y, w, h)
         self.client_top = client_top
+        # The first screen row below the client: the status line's top.
+        self.client_bottom = client_bottom if client_bottom is not None else window[1] + window[3]
         self.left, self.top, self.right, self.bottom = left, top, right, bottom
 
     def inside(self):
@@ -177,7 +179,12 @@ class Plot:
 
     def client(self):
         x, y, w, h = self.window
-        return x, self.client_top, w, y + h - self.client_top
+        return x, self.client_top, w, self.client_bottom - self.client_top
+
+    def status_line(self):
+        """The status line below the client, to the bottom of the window."""
+        x, y, w, h = self.window
+        return x, self.client_bottom, w, y + h - self.client_bottom
 
     def point(self, fj, ftheta):
         """The screen pel at a fraction of the plot's width (J) and height (theta)."""
@@ -193,15 +200,17 @@ def locate_plot(image, window):
     # The client area begins below the menu bar, where the left margin turns white.
     client_top = next((y for y in range(shot.height) if shot.pel(0, y) == WHITE), None)
     check(client_top is not None, "no white client area in the window")
+    # It ends above the status line, where the left margin stops being white.
+    client_bottom = next((y for y in range(client_top, shot.height) if shot.pel(0, y) != WHITE), shot.height)
     mask = shot.dark_mask()
     w = shot.width
-    long_rows = [y for y in range(client_top, shot.height)
+    long_rows = [y for y in range(client_top, client_bottom)
                  if _longest_run(mask[y * w:(y + 1) * w]) >= w // 2]
-    columns = [bytes(mask[x::w][client_top:]) for x in range(w)]
-    long_cols = [x for x in range(w) if _longest_run(columns[x]) >= (shot.height - client_top) // 2]
+    columns = [bytes(mask[x::w][client_top:client_bottom]) for x in range(w)]
+    long_cols = [x for x in range(w) if _longest_run(columns[x]) >= (client_bottom - client_top) // 2]
     check(len(long_rows) >= 2 and len(long_cols) >= 2, "no frame box found in the window")
     return Plot(window, wy + client_top, wx + long_cols[0], wy + long_rows[0], wx + long_cols[-1],
-                wy + long_rows[-1])
+                wy + long_rows[-1], wy + client_bottom)
 
 
 def label_boxes(image, plot):
@@ -532,3 +541,72 @@ class Session:
                 return self.last_shot
             if now > deadline:
                 raise Failure("the screen kept changing for %.1f s" % timeout)
+
+
+class Glyph:
+    """A run of columns of a text line with dark pels, and its grey picture."""
+
+    def __init__(self, x0, x1, picture):
+        self.x0, self.x1, self.picture = x0, x1, picture
+        self.features, self.ink = self._features()
+
+    def _features(self):
+        # Text is placed at fractions of a pel, so the same glyph comes out
+        # with different greys at different places. Per row, the ink, its
+        # balance about the glyph's centre and its spread do not change with a
+        # shift sideways, and they tell digits apart.
+        w = self.x1 - self.x0
+        rows = len(self.picture) // w
+        ink = [255 - v for v in self.picture]
+        total = sum(ink) or 1
+        centre = sum(ink[r * w + c] * c for r in range(rows) for c in range(w)) / total
+        features = []
+        for r in range(rows):
+            row = ink[r * w:(r + 1) * w]
+            features += [sum(row), sum(v * (c - centre) for c, v in enumerate(row)),
+                         sum(v * (c - centre) ** 2 for c, v in enumerate(row)) / 3]
+        return features, total
+
+    def distance(self, other):
+        """How unlike another glyph of the same line it looks: 0 for alike."""
+        return sum(abs(a - b) for a, b in zip(self.features, other.features)) / (self.ink + other.ink)
+
+
+def glyphs(image, region):
+    """The glyphs of a line of dark text on a light ground, left to right, in
+    screen x. Glyphs that touch come out as one."""
+    x, y, w, hgt = region
+    line = image.crop(x, y, w, hgt)
+    mask = line.dark_mask()
+    dark = [any(mask[r * line.width + c] for r in range(line.height)) for c in range(line.width)]
+    grey = [sum(line.data[i:i + 3]) // 3 for i in range(0, len(line.data), 3)]
+    found, start = [], None
+    for c, d in enumerate(dark + [False]):
+        if d and start is None:
+            start = c
+        elif not d and start is not None:
+            picture = [grey[r * line.width + cc] for r in range(line.height) for cc in range(start, c)]
+            found.append(Glyph(x + start, x + c, picture))
+            start = None
+    return found
+
+
+def words(found, space):
+    """Glyphs grouped into words where the gap reaches `space` pels."""
+    result = []
+    for g in found:
+        if result and g.x0 - result[-1][-1].x1 < space:
+            result[-1].append(g)
+        else:
+            result.append([g])
+    return result
+
+
+def read_number(word, templates, worst=0.6):
+    """The text of a word of digits, points and commas, each glyph read as the
+    template it looks most like; a glyph like none of them reads as '?'."""
+    text = ""
+    for g in word:
+        best = min(templates, key=lambda t: g.distance(templates[t])) if templates else None
+        text += best if best is not None and g.distance(templates[best]) <= worst else "?"
+    return text

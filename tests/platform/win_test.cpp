@@ -10,6 +10,7 @@
 
 #include "platform/doscalls.h"
 #include "platform/pmgpi.h"
+#include "platform/pmstatus.h"
 #include "platform/pmwin.h"
 #include "platform/testing.h"
 #include "resources/ids.h"
@@ -206,6 +207,7 @@ TEST_F(WindowTest, AcceleratorsGiveTheirCommands) {
         {"R", TEST_KEY_R, TEST_SHIFT, "R", IDM_SETRANGES},
         {"Shift+<", TEST_KEY_LESS, TEST_SHIFT, "<", IDM_ZOOMIN},
         {"Shift+>", TEST_KEY_GREATER, TEST_SHIFT, ">", IDM_ZOOMOUT},
+        {"Backspace", TEST_KEY_BACKSPACE, 0, nullptr, IDM_ZOOMBACK},
         {"unshifted <", TEST_KEY_LESS, 0, "<", 0},
         {"unshifted >", TEST_KEY_GREATER, 0, ">", 0},
     };
@@ -320,6 +322,77 @@ TEST_F(WindowTest, PresentationSpacesOfAWindowWorkFromAnotherThread) {
     });
     painter.join();
     EXPECT_EQ(TestQueryWindowPel(client, 100, 100), 0x0000ffu);
+}
+
+// A client that gives its frame a status line of two parts while it is
+// created, before the frame is shown, and keeps the size WM_SIZE reports.
+std::vector<SIZEL> statusClientSizes;
+MRESULT statusClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CREATE:
+        return MRFROMLONG(!WinCreateStatusLine(WinQueryWindow(hwnd, QW_PARENT), 2));
+    case WM_SIZE:
+        statusClientSizes.push_back(SIZEL{SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)});
+        return nullptr;
+    default:
+        return recordingProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+TEST(StatusLine, TakesItsHeightFromTheClientAndShowsItsParts) {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "TestClient", recordingProc, 0, 0);
+    WinRegisterClass(hab, "StatusClient", statusClientProc, 0, 0);
+    ULONG flags = FCF_STANDARD;
+    statusClientSizes.clear();
+    HWND bareClient = NULLHANDLE, statusClient = NULLHANDLE;
+    HWND bare = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TestClient", "Bare", 0, NULLHANDLE,
+                                   ID_MAINWINDOW, &bareClient);
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "StatusClient", "Status", 0, NULLHANDLE,
+                                    ID_MAINWINDOW, &statusClient);
+    ASSERT_NE(bare, NULLHANDLE);
+    ASSERT_NE(frame, NULLHANDLE);
+    TestPumpEvents();
+
+    // The same frame, the client a line of text shorter; its first WM_SIZE
+    // already tells so.
+    RECTL bareFrame, statusFrame, bareRect, statusRect;
+    WinQueryWindowRect(bare, &bareFrame);
+    WinQueryWindowRect(frame, &statusFrame);
+    WinQueryWindowRect(bareClient, &bareRect);
+    WinQueryWindowRect(statusClient, &statusRect);
+    EXPECT_EQ(statusFrame.xRight, bareFrame.xRight);
+    EXPECT_EQ(statusFrame.yTop, bareFrame.yTop);
+    EXPECT_EQ(statusRect.xRight, bareRect.xRight);
+    EXPECT_GE(bareRect.yTop - statusRect.yTop, 10);
+    ASSERT_FALSE(statusClientSizes.empty());
+    for (const SIZEL& size : statusClientSizes) {
+        EXPECT_EQ(size.cx, statusRect.xRight);
+        EXPECT_EQ(size.cy, statusRect.yTop);
+    }
+
+    EXPECT_TRUE(WinSetStatusText(frame, 1, "K 0.85  blue"));
+    EXPECT_TRUE(WinSetStatusText(frame, 0, "J 1.000"));
+    EXPECT_EQ(TestQueryStatusText(frame, 0), "J 1.000");
+    EXPECT_EQ(TestQueryStatusText(frame, 1), "K 0.85  blue");
+    EXPECT_TRUE(WinSetStatusText(frame, 0, nullptr));
+    EXPECT_EQ(TestQueryStatusText(frame, 0), "");
+    // Only frames get one, once, of 1 to STATUS_MAX_PARTS parts.
+    EXPECT_FALSE(WinSetStatusText(frame, 2, "no such part"));
+    EXPECT_FALSE(WinSetStatusText(bare, 0, "no status line"));
+    EXPECT_FALSE(WinCreateStatusLine(frame, 2));
+    EXPECT_FALSE(WinCreateStatusLine(bareClient, 2));
+    EXPECT_FALSE(WinCreateStatusLine(bare, 0));
+    EXPECT_FALSE(WinCreateStatusLine(bare, STATUS_MAX_PARTS + 1));
+
+    WinDestroyWindow(frame);
+    WinDestroyWindow(bare);
+    QMSG qmsg;
+    WinPostMsg(NULLHANDLE, WM_USER + 99, MPVOID, MPVOID);
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_USER + 99) {
+    }
+    WinDestroyMsgQueue(hmq);
 }
 
 }  // namespace

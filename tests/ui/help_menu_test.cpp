@@ -11,7 +11,7 @@ TEST_F(ViewerTest, F1OnAGreyedMenuItemShowsItsPanel) {
     const struct {
         USHORT item;
         ULONG panel;
-    } cases[] = {{IDM_STOP, 301}, {IDM_ZOOMIN, 232}};
+    } cases[] = {{IDM_STOP, 301}, {IDM_ZOOMIN, 232}, {IDM_ZOOMBACK, 234}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         ASSERT_TRUE(disabled(c.item));

@@ -67,6 +67,7 @@ TEST(MainMenu, HoldsEveryItemWithItsTextStyleAndAttributeInMenuOrder) {
         {0, 30, "~Range", BAR, 0},
         {30, 33, "Zoom ~In \t<", MIS_TEXT, 0},
         {30, 32, "Zoom ~Out \t>", MIS_TEXT, 0},
+        {30, 34, "Zoom ~Back \tBackspace", MIS_TEXT, 0},
         in(30, separator),
         {30, 31, "~Set Ranges... \tR", MIS_TEXT, 0},
         {0, 40, "~Help", BAR, 0},
@@ -113,7 +114,8 @@ const BarItem BAR_ITEMS[] = {
     {"Set K Exactly", IDM_OPTIONS, 3, 'x', ORBIT_RUNNING, "dialog 500"},
     {"Zoom In", IDM_RANGE, 1, 'i', RECTANGLE, "zoomed in"},
     {"Zoom Out", IDM_RANGE, 2, 'o', RECTANGLE, "zoomed out"},
-    {"Set Ranges", IDM_RANGE, 3, 's', RECTANGLE, "dialog 200"},
+    {"Zoom Back", IDM_RANGE, 3, 'b', RECTANGLE, "zoomed out"},
+    {"Set Ranges", IDM_RANGE, 4, 's', RECTANGLE, "dialog 200"},
     {"General help", IDM_HELP, 1, 'g', ORBIT_RUNNING, "help panel 1"},
     {"Keys help", IDM_HELP, 2, 'k', ORBIT_RUNNING, "help panel 400"},
     {"Help Usage", IDM_HELP, 3, 'h', ORBIT_RUNNING, "help on using help"},
@@ -211,9 +213,9 @@ TEST_F(MenuBarTest, MnemonicsChooseTheirItems) {
     for (const BarItem& item : BAR_ITEMS) EXPECT_EQ(choose(item, true), item.outcome) << item.name;
 }
 
-// Every item but Stop and Zoom In is enabled whatever the viewer does; those
-// two follow the run and the rectangle.
-TEST_F(ViewerTest, OnlyStopAndZoomInEverChangeState) {
+// Every item but Stop, Zoom In and Zoom Back is enabled whatever the viewer
+// does; those follow the run, the rectangle and the remembered views.
+TEST_F(ViewerTest, OnlyStopZoomInAndZoomBackEverChangeState) {
     // The action-bar entries, then each submenu's items.
     const USHORT alwaysEnabled[] = {
         IDM_CONTROL, IDM_OPTIONS, IDM_RANGE, IDM_HELP, IDM_CLEAR, IDM_EXIT, IDM_COLORS, IDM_SETK,
@@ -225,6 +227,7 @@ TEST_F(ViewerTest, OnlyStopAndZoomInEverChangeState) {
         std::function<void()> reach;
         bool stopEnabled;
         bool zoomInEnabled;
+        bool zoomBackEnabled = false;
     } steps[] = {
         {"idle", [] {}, false, false},
         {"orbit running", [&] { startOrbitAt(1.0, 2.0); }, true, false},
@@ -238,12 +241,22 @@ TEST_F(ViewerTest, OnlyStopAndZoomInEverChangeState) {
          false, true},
         {"rectangle shown", [&] { TestMouse(client, TEST_RELEASE, 2, b.x, b.y); }, false, true},
         {"orbit started over the rectangle", [&] { startOrbitAt(1.0, 2.0); }, true, false},
+        {"full view zoomed out again", [&] { TestKey(client, TEST_KEY_GREATER, TEST_SHIFT, ">"); }, false, false},
+        {"zoomed in",
+         [&] {
+             drag(a, b);
+             TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
+         },
+         false, false, true},
+        {"orbit running in the zoomed view", [&] { startOrbitAt(2.5, 3.0); }, true, false, true},
+        {"zoomed back", [&] { TestKey(client, TEST_KEY_BACKSPACE, 0); }, false, false, false},
     };
     for (const Step& step : steps) {
         step.reach();
         for (USHORT id : alwaysEnabled) EXPECT_FALSE(disabled(id)) << step.state << ": item " << id;
         EXPECT_EQ(!disabled(IDM_STOP), step.stopEnabled) << step.state;
         EXPECT_EQ(!disabled(IDM_ZOOMIN), step.zoomInEnabled) << step.state;
+        EXPECT_EQ(!disabled(IDM_ZOOMBACK), step.zoomBackEnabled) << step.state;
     }
 }
 

@@ -1,0 +1,257 @@
+// The status line and Zoom Back: the pointer's readout at several zooms, the
+// run's count against an orbit of known length, the rate, and the views that
+// Zoom Back walks through.
+#include <cstdlib>
+#include <string>
+
+#include "dialogs/ranges.h"
+#include "platform/pmstatus.h"
+#include "tests/ui/viewer_fixture.h"
+
+namespace viewer_test {
+namespace {
+
+class StatusTest : public ViewerTest {
+protected:
+    std::string part(ULONG index) { return TestQueryStatusText(frame, index); }
+
+    // The pointer part after a real move of the mouse to a pel.
+    std::string readout(POINTL pel) {
+        TestMouse(client, TEST_MOVE, 0, pel.x, pel.y);
+        return part(STATUS_POINTER);
+    }
+
+    // The decimals of the J and theta values a readout shows.
+    static std::pair<int, int> decimals(const std::string& text) {
+        auto count = [&](size_t from) {
+            const size_t dot = text.find('.', from);
+            size_t end = dot + 1;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+            return std::pair{static_cast<int>(end - dot - 1), end};
+        };
+        const auto [j, end] = count(0);
+        return {j, count(end).first};
+    }
+
+    // The number of iterates a run or picture text tells.
+    static uint64_t count(const std::string& text) {
+        const size_t colon = text.rfind(": ");
+        std::string digits;
+        for (size_t i = colon + 2; i < text.size() && text[i] != ' '; ++i)
+            if (text[i] != ',') digits += text[i];
+        return std::strtoull(digits.c_str(), nullptr, 10);
+    }
+
+    void setView(const ViewRanges& r) {
+        viewer.ranges = r;
+        clearView(client);
+    }
+
+    void zoomTo(double j1, double t1, double j2, double t2) {
+        drag(pelOf(j1, t1), pelOf(j2, t2));
+        TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
+    }
+
+    void pressBackspace() { TestKey(client, TEST_KEY_BACKSPACE, 0); }
+};
+
+TEST(StatusText, DecimalsTellAStepApartAndNeverFallBelowThree) {
+    const struct {
+        double step;
+        int decimals;
+    } cases[] = {{0.5, 3}, {0.01, 3}, {0.001, 3}, {0.0009, 4}, {1e-6, 6}, {3e-9, 9}, {0.0, 3}, {NAN, 3}};
+    for (const auto& c : cases) EXPECT_EQ(decimalsToTell(c.step), c.decimals) << c.step;
+}
+
+TEST(StatusText, SettingsNameKAndTheColour) {
+    EXPECT_EQ(settingsText(0.85, 1), "K 0.85  blue");
+    EXPECT_EQ(settingsText(0.971635, 15), "K 0.971635  pale grey");
+    EXPECT_EQ(settingsText(2.0, -2), "K 2.00  white");
+    EXPECT_EQ(groupedDigits(0), "0");
+    EXPECT_EQ(groupedDigits(999), "999");
+    EXPECT_EQ(groupedDigits(1234567), "1,234,567");
+}
+
+TEST_F(StatusTest, ReadoutGainsDigitsWithTheZoomAndIsBlankInTheMargins) {
+    const struct {
+        ViewRanges ranges;
+        int minimum;  // the decimals at least, J and theta alike
+    } zooms[] = {
+        {{0.0, 0.0, TWO_PI, TWO_PI}, 3},
+        {{1.0, 2.0, 1.01, 2.01}, 5},
+        {{1.0, 2.0, 1.0 + 1e-6, 2.0 + 1e-6}, 9},
+        {{1.0, 2.0, 1.0 + 1e-9, 2.0 + 1e-9}, 12},
+    };
+    int previous = 0;
+    for (const auto& z : zooms) {
+        setView(z.ranges);
+        const ViewRanges& r = z.ranges;
+        const double jMid = (r.jMin + r.jMax) / 2, tMid = (r.thetaMin + r.thetaMax) / 2;
+        const POINTL pel = pelOf(jMid, tMid);
+        const std::string here = readout(pel);
+        ASSERT_FALSE(here.empty()) << r.jMax;
+        const auto [jDigits, tDigits] = decimals(here);
+        EXPECT_GE(jDigits, z.minimum) << here;
+        EXPECT_GE(tDigits, z.minimum) << here;
+        EXPECT_LE(jDigits, z.minimum + 2) << here;
+        EXPECT_GT(jDigits, previous) << here;
+        previous = jDigits;
+        // The value shown is the pel's, to within a pel.
+        const double pelWidth = (r.jMax - r.jMin) / (pelOf(r.jMax, tMid).x - pelOf(r.jMin, tMid).x);
+        const double shownJ = std::strtod(here.c_str() + 2, nullptr);
+        EXPECT_NEAR(shownJ, jMid, 1.5 * pelWidth) << here;
+        // Neighbouring pels, either way, read differently.
+        EXPECT_NE(readout(POINTL{pel.x + 1, pel.y}), here);
+        EXPECT_NE(readout(POINTL{pel.x, pel.y + 1}), here);
+        // The margins, left of and below the plot, show nothing.
+        const POINTL corner = pelOf(r.jMin, r.thetaMin);
+        EXPECT_EQ(readout(POINTL{corner.x - 3, pel.y}), "") << r.jMax;
+        EXPECT_EQ(readout(POINTL{pel.x, corner.y - 3}), "") << r.jMax;
+        EXPECT_EQ(readout(POINTL{1, 1}), "");
+    }
+}
+
+TEST_F(StatusTest, CountAndRateFollowTheRunAndTheCountMatchesTheOrbit) {
+    EXPECT_EQ(part(STATUS_SETTINGS), "K 0.85  blue");
+    EXPECT_EQ(part(STATUS_RUN), "Picture: 0 iterates");
+    const OrbitPoint start = startOrbitAt(1.0, 2.0);
+    ASSERT_TRUE(TestPumpUntil([&] { return count(part(STATUS_RUN)) > 0; }));
+    const std::string early = part(STATUS_RUN);
+    EXPECT_EQ(early.rfind("Orbit from (", 0), 0u) << early;
+    EXPECT_NE(early.find(" M/s"), std::string::npos) << early;
+    // The count grows while the orbit runs.
+    ASSERT_TRUE(TestPumpUntil([&] { return count(part(STATUS_RUN)) > count(early); }));
+    EXPECT_NE(part(STATUS_RUN).find(" M/s"), std::string::npos);
+
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_FALSE(viewer.tracer.running);
+    const std::string stopped = part(STATUS_RUN);
+    EXPECT_EQ(stopped.find("M/s"), std::string::npos) << stopped;
+    EXPECT_EQ(stopped.rfind("Picture: ", 0), 0u) << stopped;
+    // The orbit drew every point from its start up to where it stopped.
+    const long steps = stepsBetween(start, viewer.orbitPoint, viewer.tracer.k.load());
+    ASSERT_GT(steps, 0);
+    EXPECT_EQ(count(stopped), static_cast<uint64_t>(steps));
+    // And stays so: the timer finds nothing new.
+    TestPumpUntil([] { return false; }, 250);
+    EXPECT_EQ(part(STATUS_RUN), stopped);
+
+    // A run that a focus change interrupts goes on counting from where it was.
+    const OrbitPoint again = startOrbitAt(3.0, 0.5);
+    ASSERT_TRUE(TestPumpUntil([&] { return count(part(STATUS_RUN)) > 0; }));
+    TestFocusAway(client);
+    const uint64_t beforeFocusChange = count(part(STATUS_RUN));
+    TestFocusBack(client);
+    ASSERT_TRUE(viewer.tracer.running);
+    refreshStatus(client);
+    EXPECT_GE(count(part(STATUS_RUN)), beforeFocusChange);
+    TestPumpUntil([] { return false; }, 150);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    const long interrupted = stepsBetween(again, viewer.orbitPoint, viewer.tracer.k.load());
+    ASSERT_GT(interrupted, 0);
+    EXPECT_EQ(count(part(STATUS_RUN)), static_cast<uint64_t>(steps + interrupted));
+
+    // A second orbit counts on to the whole picture's.
+    startOrbitAt(4.0, 5.0);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    EXPECT_EQ(count(part(STATUS_RUN)), pictureIterates(viewer.picture));
+    EXPECT_GT(count(part(STATUS_RUN)), static_cast<uint64_t>(steps));
+}
+
+TEST_F(StatusTest, ZoomBackWalksTheViewsBackInOrderAndDisablesItselfAtTheEnd) {
+    const ViewRanges full{0.0, 0.0, TWO_PI, TWO_PI};
+    EXPECT_TRUE(disabled(IDM_ZOOMBACK));
+    // Zoom Out on the full view changes nothing and is not remembered.
+    TestKey(client, TEST_KEY_GREATER, TEST_SHIFT, ">");
+    EXPECT_TRUE(disabled(IDM_ZOOMBACK));
+
+    zoomTo(1.0, 1.0, 4.0, 4.5);
+    const ViewRanges first = viewer.ranges;
+    ASSERT_FALSE(sameRanges(first, full));
+    EXPECT_FALSE(disabled(IDM_ZOOMBACK));
+    TestOnDialog(DLG_RANGES, [](HWND dialog) {
+        WinSetDlgItemText(dialog, IDD_RANGES_JMIN, "2");
+        WinSetDlgItemText(dialog, IDD_RANGES_JMAX, "3");
+        WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(IDD_RANGES_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+    TestKey(client, TEST_KEY_R, 0, "r");
+    const ViewRanges typed = viewer.ranges;
+    ASSERT_EQ(typed.jMin, 2.0);
+    // OK on the same ranges is no change of view.
+    TestOnDialog(DLG_RANGES, [](HWND dialog) {
+        WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(IDD_RANGES_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+    TestKey(client, TEST_KEY_R, 0, "r");
+    zoomTo(2.2, 2.0, 2.6, 3.0);
+    const ViewRanges deep = viewer.ranges;
+    TestKey(client, TEST_KEY_GREATER, TEST_SHIFT, ">");
+    ASSERT_TRUE(sameRanges(viewer.ranges, full));
+
+    // Each Zoom Back stops the run and clears the plot, like every view change.
+    for (const ViewRanges& expected : {deep, typed, first, full}) {
+        EXPECT_FALSE(disabled(IDM_ZOOMBACK));
+        const POINTL orbitPel = pelOf((viewer.ranges.jMin + viewer.ranges.jMax) / 2,
+                                      (viewer.ranges.thetaMin + viewer.ranges.thetaMax) / 2);
+        startOrbitAt((viewer.ranges.jMin + viewer.ranges.jMax) / 2, (viewer.ranges.thetaMin + viewer.ranges.thetaMax) / 2);
+        pressBackspace();
+        EXPECT_FALSE(viewer.tracer.running);
+        EXPECT_TRUE(disabled(IDM_STOP));
+        EXPECT_TRUE(sameRanges(viewer.ranges, expected)) << expected.jMin << " " << expected.jMax;
+        EXPECT_EQ(viewer.plotFrame.jMin, expected.jMin);
+        EXPECT_EQ(viewer.plotFrame.thetaMax, expected.thetaMax);
+        EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, orbitPel.x, orbitPel.y), WHITE);
+    }
+    EXPECT_TRUE(disabled(IDM_ZOOMBACK));
+    // A disabled accelerator does nothing.
+    pressBackspace();
+    EXPECT_TRUE(sameRanges(viewer.ranges, full));
+}
+
+TEST_F(StatusTest, ZoomBackRemembersTheLatestSixtyFourViews) {
+    std::vector<ViewRanges> views;
+    for (size_t i = 0; i < VIEW_HISTORY_DEPTH + 6; ++i) {
+        views.push_back(viewer.ranges);
+        const double j = 0.01 * (i + 1);
+        viewer.ranges = ViewRanges{j, 0.0, j + 1.0, 1.0};
+        rememberView(client, views.back());
+    }
+    for (size_t i = 0; i < VIEW_HISTORY_DEPTH; ++i) {
+        ASSERT_FALSE(disabled(IDM_ZOOMBACK)) << i;
+        pressBackspace();
+        EXPECT_TRUE(sameRanges(viewer.ranges, views[views.size() - 1 - i])) << i;
+    }
+    EXPECT_TRUE(disabled(IDM_ZOOMBACK));
+}
+
+TEST_F(StatusTest, ZoomBackDuringADragIsRefusedWithTheBeep) {
+    zoomTo(1.0, 1.0, 4.0, 4.5);
+    const ViewRanges zoomed = viewer.ranges;
+    const POINTL a = pelOf(2.0, 2.0), b = pelOf(3.0, 3.0);
+    TestMouse(client, TEST_PRESS, 2, a.x, a.y);
+    TestMouse(client, TEST_MOVE, 2, b.x, b.y);
+    TestClearBeeps();
+    pressBackspace();
+    EXPECT_TRUE(sawRefusalBeep());
+    EXPECT_TRUE(sameRanges(viewer.ranges, zoomed));
+    EXPECT_FALSE(disabled(IDM_ZOOMBACK));
+    TestMouse(client, TEST_RELEASE, 2, b.x, b.y);
+    // After the drag it works.
+    pressBackspace();
+    EXPECT_TRUE(sameRanges(viewer.ranges, ViewRanges{0.0, 0.0, TWO_PI, TWO_PI}));
+}
+
+TEST_F(StatusTest, TheStatusLineTakesItsHeightFromTheClient) {
+    RECTL frameRect, clientRect;
+    ASSERT_TRUE(WinQueryWindowRect(frame, &frameRect));
+    ASSERT_TRUE(WinQueryWindowRect(client, &clientRect));
+    EXPECT_EQ(viewer.clientSize.cy, clientRect.yTop);
+    EXPECT_FALSE(part(STATUS_SETTINGS).empty());
+    // The frame holds the menu bar, the client and the status line, which is
+    // at least a line of text high.
+    EXPECT_GE(frameRect.yTop - clientRect.yTop, 2 * 10);
+    EXPECT_FALSE(WinCreateStatusLine(frame, STATUS_PART_COUNT));
+    EXPECT_FALSE(WinSetStatusText(frame, STATUS_PART_COUNT, "beyond"));
+}
+
+}  // namespace
+}  // namespace viewer_test
