@@ -10,7 +10,6 @@
 #include "engine/replay.h"
 #include "engine/vector_state.h"
 #include "platform/pmgpi.h"
-#include "plot/layout.h"
 #include "plot/repaint.h"
 
 namespace {
@@ -40,12 +39,8 @@ BENCHMARK(BM_BareStep);
 void BM_ReplayOffScreen(benchmark::State& state) {
     BackingBitmap canvas;
     recreateBackingBitmap(canvas, client, SIZEL{WIDTH, HEIGHT});
-    const SIZEL pageSize{0, 0};
-    GpiSetPS(canvas.hps, &pageSize, PU_HIMETRIC);
-    POINTL extent{WIDTH, HEIGHT};
-    GpiConvert(canvas.hps, CVTC_DEVICE, CVTC_PAGE, 1, &extent);
     PlotFrame frame;
-    layoutPlot(canvas.hps, extent.x, extent.y, 0.0, TWO_PI, 0.0, TWO_PI, frame);
+    layoutSurface(canvas.hps, SIZEL{WIDTH, HEIGHT}, ViewRanges{}, frame);
     PictureRecord record{0.85, ViewRanges{}, {OrbitRun{START, CLR_BLUE, ITERATES}}};
     for (auto _ : state) {
         replayPicture(record, frame, canvas.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; });

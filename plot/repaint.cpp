@@ -6,13 +6,17 @@
 #include "plot/axes.h"
 #include "plot/layout.h"
 
+void layoutSurface(HPS hps, SIZEL size, const ViewRanges& ranges, PlotFrame& frame) {
+    const SIZEL pageSize{0, 0};
+    GpiSetPS(hps, &pageSize, PU_HIMETRIC);
+    POINTL extent{size.cx, size.cy};
+    GpiConvert(hps, CVTC_DEVICE, CVTC_PAGE, 1, &extent);
+    layoutPlot(hps, extent.x, extent.y, ranges.jMin, ranges.jMax, ranges.thetaMin, ranges.thetaMax, frame);
+}
+
 void relayout(BackingBitmap& bitmap, HWND client, SIZEL size, const ViewRanges& ranges, PlotFrame& frame) {
     recreateBackingBitmap(bitmap, client, size);
-    const SIZEL pageSize{0, 0};
-    GpiSetPS(bitmap.hps, &pageSize, PU_HIMETRIC);
-    POINTL extent{size.cx, size.cy};
-    GpiConvert(bitmap.hps, CVTC_DEVICE, CVTC_PAGE, 1, &extent);
-    layoutPlot(bitmap.hps, extent.x, extent.y, ranges.jMin, ranges.jMax, ranges.thetaMin, ranges.thetaMax, frame);
+    layoutSurface(bitmap.hps, size, ranges, frame);
     WinInvalidateRegion(client, NULLHANDLE, FALSE);
 }
 

@@ -6,6 +6,10 @@
 #include "plot/bitmap.h"
 #include "plot/frame.h"
 
+// Lays the plot out on a surface of size pels: hps in page units, and the
+// frame laid out for the ranges with hps's fonts.
+void layoutSurface(HPS hps, SIZEL size, const ViewRanges& ranges, PlotFrame& frame);
+
 // A new blank bitmap of size pels, a new frame for the ranges, and the whole
 // client invalidated. The tracer must be stopped, since its bitmap goes away.
 void relayout(BackingBitmap& bitmap, HWND client, SIZEL size, const ViewRanges& ranges, PlotFrame& frame);

@@ -13,7 +13,7 @@
 #include "platform/pmpng.h"
 #include "platform/pmprogress.h"
 #include "plot/axes.h"
-#include "plot/layout.h"
+#include "plot/repaint.h"
 #include "resources/ids.h"
 #include "ui/viewer.h"
 
@@ -39,12 +39,7 @@ struct Canvas {
 // Lays out a canvas for the record's ranges, as the relayout lays out the
 // window, and replays its orbits; false when the person cancelled.
 bool drawAnew(HWND client, Canvas& canvas, SIZEL size, const PictureRecord& record) {
-    const SIZEL pageSize{0, 0};
-    GpiSetPS(canvas.bitmap.hps, &pageSize, PU_HIMETRIC);
-    POINTL extent{size.cx, size.cy};
-    GpiConvert(canvas.bitmap.hps, CVTC_DEVICE, CVTC_PAGE, 1, &extent);
-    const ViewRanges& r = record.ranges;
-    layoutPlot(canvas.bitmap.hps, extent.x, extent.y, r.jMin, r.jMax, r.thetaMin, r.thetaMax, canvas.frame);
+    layoutSurface(canvas.bitmap.hps, size, record.ranges, canvas.frame);
     HPROGRESS progress = ProgressBegin(client, MAIN_TITLE, "Drawing the picture...", PROGRESS_DELAY_MS);
     const bool done = replayPicture(record, canvas.frame, canvas.bitmap.hps, NULLHANDLE,
                                     [progress](uint64_t n, uint64_t total) {
