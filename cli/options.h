@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "engine/picture.h"
-// The portrait's header names the thread type without including it.
-#include "platform/doscalls.h"
 #include "engine/portrait.h"
 #include "platform/os2def.h"
 #include "plot/world.h"
