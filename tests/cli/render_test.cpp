@@ -144,7 +144,9 @@ TEST_F(RenderTest, FromAWindowsPictureDrawsItAgainPelForPel) {
 
 TEST(RenderProgram, FromDrawsARenderAgainAtItsSizeAndAtAnother) {
     const fs::path folder = freshFolder("from");
-    const std::vector<std::string> picture{"--k", "0.9", "--ranges", "0", "0.5", "6", "6.2",
+    // With this K orbits wander over the whole view, so the orbit and the
+    // portrait's cover each other's pels, and their order shows.
+    const std::vector<std::string> picture{"--k", "4", "--ranges", "0", "0.5", "6", "6.2",
                                            "--orbit", "3.1,0.6,50000", "--color", "dark-red",
                                            "--portrait", "5x4", "--iterates", "3000", "--palette"};
     const auto with = [&picture](std::vector<std::string> args) {
