@@ -30,3 +30,14 @@ BOOL PngWriteWindow(HWND client, PCSZ path, PCSZ keyword, const std::string& tex
 // byte for byte as written, in UTF-8 (tEXt and zTXt chunks are Latin-1 and
 // are converted); *text is untouched on failure.
 BOOL PngReadText(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, std::string* error);
+
+// PngReadText that also gives the picture's size in pels, from its header,
+// for drawing it again at the size it was saved; *size is untouched on
+// failure. A header with a zero side counts as damaged.
+BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, SIZEL* size, std::string* error);
+
+// Whether PngWriteBitmap could write a picture at path now, asked before a
+// long drawing: the same refusals (a folder, a pipe, a missing folder) and a
+// trial of its temporary file in the folder, which is removed again. Nothing
+// is left behind either way; *error as PngWriteBitmap words it.
+BOOL PngCheckTarget(PCSZ path, std::string* error);

@@ -4,24 +4,26 @@
 #include "platform/pmwin.h"
 
 void createBackingBitmap(BackingBitmap& bitmap, HWND client, SIZEL size) {
+    HAB hab = WinQueryAnchorBlock(client);
+    bitmap.hdc = DevOpenDC(hab, OD_MEMORY, "*", 0, nullptr, NULLHANDLE);
+    const SIZEL pageSize{0, 0};
+    bitmap.hps = GpiCreatePS(hab, bitmap.hdc, &pageSize, PU_HIMETRIC | GPIT_MICRO | GPIA_ASSOC);
+
     // A zero width or height is passed on as it is: the layer makes an empty
-    // bitmap, on which every drawing call and the copy do nothing.
-    HPS windowPs = WinGetPS(client);
+    // bitmap, on which every drawing call and the copy do nothing. Without a
+    // client (a picture drawn with no window) the memory space stands for
+    // the screen.
+    HPS formatPs = client ? WinGetPS(client) : bitmap.hps;
     LONG formats[2] = {0, 0};
-    GpiQueryDeviceBitmapFormats(windowPs, 2, formats);
+    GpiQueryDeviceBitmapFormats(formatPs, 2, formats);
     BITMAPINFOHEADER2 header{};
     header.cbFix = sizeof header;
     header.cx = static_cast<ULONG>(size.cx);
     header.cy = static_cast<ULONG>(size.cy);
     header.cPlanes = static_cast<USHORT>(formats[0]);
     header.cBitCount = static_cast<USHORT>(formats[1]);
-    bitmap.hbm = GpiCreateBitmap(windowPs, &header, 0, nullptr, nullptr);
-    WinReleasePS(windowPs);
-
-    HAB hab = WinQueryAnchorBlock(client);
-    bitmap.hdc = DevOpenDC(hab, OD_MEMORY, "*", 0, nullptr, NULLHANDLE);
-    const SIZEL pageSize{0, 0};
-    bitmap.hps = GpiCreatePS(hab, bitmap.hdc, &pageSize, PU_HIMETRIC | GPIT_MICRO | GPIA_ASSOC);
+    bitmap.hbm = GpiCreateBitmap(formatPs, &header, 0, nullptr, nullptr);
+    if (client) WinReleasePS(formatPs);
     GpiSetBitmap(bitmap.hps, bitmap.hbm);
     bitmap.valid = TRUE;
 }

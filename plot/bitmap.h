@@ -16,7 +16,8 @@ struct BackingBitmap {
 
 // Builds a bitmap of size pels in the display's own format, with a memory
 // device context and a micro presentation space in page units of 0.01 mm.
-// Its contents are undefined until erased.
+// Its contents are undefined until erased. With client NULLHANDLE it takes
+// the screen's format and resolution, for drawing without a window.
 void createBackingBitmap(BackingBitmap& bitmap, HWND client, SIZEL size);
 void destroyBackingBitmap(BackingBitmap& bitmap);
 // Destroys, creates and erases: a blank bitmap of the new size.

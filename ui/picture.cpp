@@ -130,10 +130,13 @@ void openPicture(HWND client) {
     file.pszIType = "PNG pictures";
     file.pszPattern = "*.png";
     if (!WinFileDlg(HWND_DESKTOP, client, &file) || file.lReturn != DID_OK) return;
+    openPictureFile(client, file.szFullFile);
+}
 
+void openPictureFile(HWND client, const std::string& path) {
     std::string text, error;
     PictureRecord record;
-    if (!PngReadText(file.szFullFile, PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &error) ||
+    if (!PngReadText(path.c_str(), PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &error) ||
         !parsePicture(text, ColorIndexTable, &record, &error)) {
         showError(client, std::string("The picture was not opened: ") + error, "PM Zorva: open");
         return;

@@ -10,6 +10,14 @@ HWND createMainWindow(HAB hab, HWND* client) {
                               client);
 }
 
+HWND startViewer(HAB hab, HWND* client, const std::string& picture) {
+    HWND frame = createMainWindow(hab, client);
+    // The frame has given the client its size, so the picture is laid out
+    // for the window as it is shown.
+    if (frame != NULLHANDLE && !picture.empty()) openPictureFile(*client, picture);
+    return frame;
+}
+
 bool confirmExit(HWND client) {
     return WinMessageBox(HWND_DESKTOP, client, "Are you sure you want to exit DEZorir?", MAIN_TITLE, 0,
                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == MBID_YES;
@@ -25,11 +33,11 @@ void runMessageLoop(HAB hab, HWND client) {
     }
 }
 
-int runViewer() {
+int runViewer(const std::string& picture) {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     HWND client = NULLHANDLE;
-    HWND frame = createMainWindow(hab, &client);
+    HWND frame = startViewer(hab, &client, picture);
     if (frame == NULLHANDLE) {
         // The window's creation has already told the person why.
         WinDestroyMsgQueue(hmq);

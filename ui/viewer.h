@@ -59,10 +59,13 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The start-up routine: creates the main window, runs the message loop with
 // the exit confirmation and tears everything down. Returns the exit code.
-int runViewer();
+// A picture named opens once the window is up, as Open Picture opens it.
+int runViewer(const std::string& picture = {});
 // Its steps: the main window (NULLHANDLE if its creation failed), the
 // question before exiting, and the loop that ends only after a Yes.
 HWND createMainWindow(HAB hab, HWND* client);
+// The main window with the picture named (if any) opened in it.
+HWND startViewer(HAB hab, HWND* client, const std::string& picture);
 bool confirmExit(HWND client);
 void runMessageLoop(HAB hab, HWND client);
 
@@ -79,9 +82,11 @@ void stopOrbit();
 // the window and the bitmap hold exactly that while the caller stays in the
 // critical section.
 PictureRecord pictureAsItStands();
-// Save Picture and Open Picture.
+// Save Picture and Open Picture, and the opening of a chosen file that Open
+// Picture and a picture named on the command line share.
 void savePicture(HWND client);
 void openPicture(HWND client);
+void openPictureFile(HWND client, const std::string& path);
 
 // Ends a run that is going on and disables Stop. The frame lines and ticks
 // that its pels covered are drawn again, so the axes are whole.

@@ -85,12 +85,10 @@ QImage copyOfSurface(const Surface& surface) {
     return image;
 }
 
-BOOL writePng(QImage image, PCSZ path, PCSZ keyword, const std::string& text, std::string* error) {
+// What can be told about a target before anything is written to it.
+BOOL checkTarget(PCSZ path, std::string* error) {
     if (!path || !*path) return fail(error, "Cannot write the picture: no file name was given.");
     const std::string cannot = "Cannot write " + std::string(path) + ": ";
-    if (!isKeyword(keyword)) return fail(error, cannot + "the text's keyword is not a valid PNG keyword.");
-    if (!isUtf8Text(text)) return fail(error, cannot + "the text is not valid UTF-8.");
-    if (image.isNull()) return fail(error, cannot + "there is no picture to write.");
     struct stat status {};
     if (stat(path, &status) == 0) {
         if (S_ISDIR(status.st_mode)) return fail(error, cannot + "it is a folder.");
@@ -102,6 +100,15 @@ BOOL writePng(QImage image, PCSZ path, PCSZ keyword, const std::string& text, st
         if (stat(folder.toUtf8().constData(), &status) != 0 && errno == ENOENT)
             return fail(error, cannot + "the folder " + folder.toStdString() + " does not exist.");
     }
+    return TRUE;
+}
+
+BOOL writePng(QImage image, PCSZ path, PCSZ keyword, const std::string& text, std::string* error) {
+    if (!checkTarget(path, error)) return FALSE;
+    const std::string cannot = "Cannot write " + std::string(path) + ": ";
+    if (!isKeyword(keyword)) return fail(error, cannot + "the text's keyword is not a valid PNG keyword.");
+    if (!isUtf8Text(text)) return fail(error, cannot + "the text is not valid UTF-8.");
+    if (image.isNull()) return fail(error, cannot + "there is no picture to write.");
     // Set on the image, the text is stored as given (the writer's own
     // setText would simplify its white space). The 32-bit pels carry no
     // alpha, so the PNG is plain RGB.
@@ -311,7 +318,21 @@ BOOL PngWriteWindow(HWND client, PCSZ path, PCSZ keyword, const std::string& tex
     return writePng(image, path, keyword, text, error);
 }
 
+BOOL PngCheckTarget(PCSZ path, std::string* error) {
+    if (!checkTarget(path, error)) return FALSE;
+    // The write's own first step, undone: its temporary file in the folder.
+    QSaveFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, "Cannot write " + std::string(path) + ": " + reasonOf(file.errorString()) + ".");
+    file.cancelWriting();
+    return TRUE;
+}
+
 BOOL PngReadText(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, std::string* error) {
+    return PngReadTextAndSize(path, keyword, maxText, text, nullptr, error);
+}
+
+BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, SIZEL* size, std::string* error) {
     if (!path || !*path) return fail(error, "Cannot read the picture: no file name was given.");
     const std::string cannot = "Cannot read " + std::string(path) + ": ";
     if (!isKeyword(keyword)) return fail(error, cannot + "the text's keyword is not a valid PNG keyword.");
@@ -331,34 +352,46 @@ BOOL PngReadText(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, std
     } closer{fd};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return fail(error, cannot + "it is not a regular file.");
 
-    const off_t size = status.st_size;
-    if (size == 0) return fail(error, cannot + "the file is empty.");
+    const off_t length = status.st_size;
+    if (length == 0) return fail(error, cannot + "the file is empty.");
     unsigned char head[sizeof IEND_CHUNK];
     if (!readAt(fd, 0, head, sizeof SIGNATURE) || std::memcmp(head, SIGNATURE, sizeof SIGNATURE) != 0)
         return fail(error, cannot + "it is not a PNG picture.");
     const std::string damaged = cannot + "the picture is incomplete or damaged.";
     // A file cut short has lost its closing chunk.
     const off_t smallest = off_t{sizeof SIGNATURE} + IHDR_CHUNK_SIZE + off_t{sizeof IEND_CHUNK};
-    if (size < smallest || !readAt(fd, size - off_t{sizeof IEND_CHUNK}, head, sizeof IEND_CHUNK) ||
+    if (length < smallest || !readAt(fd, length - off_t{sizeof IEND_CHUNK}, head, sizeof IEND_CHUNK) ||
         std::memcmp(head, IEND_CHUNK, sizeof IEND_CHUNK) != 0)
         return fail(error, damaged);
 
-    // Only chunk headers are read on the way: the pels are skipped unread.
+    // Only chunk headers are read on the way, and the header's size: the
+    // pels are skipped unread.
+    SIZEL pels{0, 0};
     for (off_t at = sizeof SIGNATURE;;) {
         if (!readAt(fd, at, head, 8)) return fail(error, damaged);
-        const uint32_t length = bigEndian32(head);
+        const uint32_t chunkLength = bigEndian32(head);
         const unsigned char* type = head + 4;
-        if (length > MAX_CHUNK_LENGTH || at + 12 + off_t{length} > size) return fail(error, damaged);
-        if (at == off_t{sizeof SIGNATURE} && (std::memcmp(type, "IHDR", 4) != 0 || length != 13)) return fail(error, damaged);
+        if (chunkLength > MAX_CHUNK_LENGTH || at + 12 + off_t{chunkLength} > length) return fail(error, damaged);
+        if (at == off_t{sizeof SIGNATURE}) {
+            unsigned char extent[8];
+            if (std::memcmp(type, "IHDR", 4) != 0 || chunkLength != 13 || !readAt(fd, at + 8, extent, sizeof extent))
+                return fail(error, damaged);
+            const uint32_t width = bigEndian32(extent), height = bigEndian32(extent + 4);
+            // A PNG's sides are 1 to 2^31 - 1.
+            if (width == 0 || height == 0 || width > MAX_CHUNK_LENGTH || height > MAX_CHUNK_LENGTH)
+                return fail(error, damaged);
+            pels = SIZEL{static_cast<LONG>(width), static_cast<LONG>(height)};
+        }
         if (std::memcmp(type, "IEND", 4) == 0) break;
         if (isTextChunk(type)) {
-            ChunkReader data(fd, at + 8, length, type);
+            ChunkReader data(fd, at + 8, chunkLength, type);
             std::string found;
             if (readField(data, MAX_KEYWORD, &found) && found == keyword) {
                 std::string value;
                 switch (readText(data, type, maxText, &value)) {
                 case TextOutcome::Found:
                     if (text) *text = std::move(value);
+                    if (size) *size = pels;
                     return TRUE;
                 case TextOutcome::TooLong:
                     return fail(error, cannot + "its \"" + keyword + "\" text is longer than " + std::to_string(maxText) + " bytes.");
@@ -367,7 +400,7 @@ BOOL PngReadText(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, std
                 }
             }
         }
-        at += 12 + off_t{length};
+        at += 12 + off_t{chunkLength};
     }
     return fail(error, cannot + "it holds no \"" + std::string(keyword) + "\" text.");
 }

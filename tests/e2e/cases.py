@@ -6,8 +6,11 @@ Run one case: cases.py --program PATH [--artifacts DIR] CASE"""
 import argparse
 import math
 import os
+import shutil
 import signal
+import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
@@ -582,15 +585,62 @@ def status(s):
 CASES["status"] = status
 
 
+# Cases that run the program on the command line, with no X server.
+PLAIN_CASES = {}
+
+
+def render(program, tmp):
+    """dezorir --render with no display in the environment writes a picture
+    that a second run, with --from, draws again pel for pel."""
+    missing = [t for t in ("compare", "convert") if shutil.which(t) is None]
+    if missing:
+        raise h.Skip("missing tools: " + ", ".join(missing))
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env["XDG_RUNTIME_DIR"] = tmp
+
+    def run(*args):
+        try:
+            result = subprocess.run([program] + list(args), env=env, capture_output=True, timeout=h.stretched(60))
+        except subprocess.TimeoutExpired:
+            raise h.Failure("dezorir %s did not finish" % " ".join(args))
+        check(result.returncode == 0 and not result.stderr,
+              "dezorir %s exited with %d: %s" % (" ".join(args), result.returncode, result.stderr.decode(errors="replace")))
+        return result
+
+    first, again = os.path.join(tmp, "first.png"), os.path.join(tmp, "again.png")
+    run("--render", first, "--size", "800x600", "--k", "0.971635", "--orbit", "3.1,0.6,200000",
+        "--portrait", "8x6", "--iterates", "5000", "--palette")
+    run("--render", again, "--from", first)
+    # AE: the number of pels that differ, on stderr.
+    compared = subprocess.run(["compare", "-metric", "AE", first, again, "null:"], capture_output=True)
+    check(compared.stderr.strip() == b"0", "--from differs from the render in %s pels" % compared.stderr.decode().strip())
+    converted = subprocess.run(["convert", first, "-depth", "8", "ppm:-"], capture_output=True, check=True)
+    image = h.Image.from_ppm(converted.stdout)
+    check((image.width, image.height) == (800, 600), "the picture is %dx%d" % (image.width, image.height))
+    for name, colour in (("blue", h.BLUE), ("red", h.RED)):
+        check(image.count(colour) > 1000, "the portrait shows little %s" % name)
+
+
+PLAIN_CASES["render"] = render
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--artifacts")
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(list(CASES) + list(PLAIN_CASES)))
     args = parser.parse_args()
     # A time-out's SIGTERM still ends the server and the program.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
+        if args.case in PLAIN_CASES:
+            tmp = tempfile.mkdtemp(prefix="dezorir-e2e-")
+            try:
+                PLAIN_CASES[args.case](args.program, tmp)
+            finally:
+                shutil.rmtree(tmp, ignore_errors=True)
+            print("PASS: %s" % args.case)
+            return 0
         h.require_tools()
         with h.Session(args.program, args.artifacts, args.case) as s:
             CASES[args.case](s)

@@ -1,0 +1,81 @@
+// The command line: a picture to open in the viewer, or a picture drawn
+// without a window and written to a file. Reading the arguments and planning
+// the picture are pure functions, so that every bad command line is tried
+// without a display.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/picture.h"
+#include "engine/portrait.h"
+#include "platform/os2def.h"
+#include "plot/world.h"
+
+enum class CommandMode { Viewer, Render, Help, Version };
+
+// The size of a rendered picture when neither --size nor --from gives one.
+inline constexpr LONG RENDER_DEFAULT_WIDTH = 1920;
+inline constexpr LONG RENDER_DEFAULT_HEIGHT = 1080;
+// The iterates of an --orbit that does not say.
+inline constexpr uint64_t RENDER_DEFAULT_ORBIT_ITERATES = 100'000;
+// The exit code of a refused command line, a picture that cannot be read or
+// a file that cannot be written.
+inline constexpr int EXIT_BAD_ARGUMENTS = 2;
+
+struct OrbitOption {
+    OrbitPoint start;
+    uint64_t iterates = RENDER_DEFAULT_ORBIT_ITERATES;
+    std::string text;  // as given, for messages
+};
+
+struct CommandLine {
+    CommandMode mode = CommandMode::Viewer;
+    std::string picture;  // the viewer: a picture to open at start-up, or none
+    // --render: the file, and what was given; unset values take the
+    // defaults or the --from picture's.
+    std::string output;
+    bool sizeGiven = false;
+    SIZEL size{RENDER_DEFAULT_WIDTH, RENDER_DEFAULT_HEIGHT};
+    bool kGiven = false;
+    double k = 0.0;
+    bool rangesGiven = false;
+    ViewRanges ranges;
+    LONG colorIndex = 0;
+    std::vector<OrbitOption> orbits;
+    bool portraitGiven = false;
+    PortraitSettings portrait;
+    std::string from;
+};
+
+// Reads the arguments after the program's name. False with *error, one line
+// starting with "dezorir: ", for anything it cannot take; *command is then
+// undefined.
+bool parseCommandLine(std::span<const std::string> args, CommandLine* command, std::string* error);
+
+// What a render draws: the record (K, ranges, and the runs in the order they
+// are drawn: the --from picture's, the orbits, then the portrait's seeds from
+// portraitFirst on) and the picture's size.
+struct RenderPlan {
+    PictureRecord record;
+    SIZEL size{0, 0};
+    size_t portraitFirst = 0;
+};
+
+// Joins a parsed --render command with the --from picture (nullptr without
+// one; fromSize is its size in pels) and checks what only the whole shows:
+// the ranges against the size's pels, the orbits' starts against the ranges,
+// the number of orbits against what a record holds. Error as above.
+bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fromSize, RenderPlan* plan,
+                std::string* error);
+
+// The colours of a portrait in the palette: the colour dialog's, in its
+// order, without white, which would not show.
+std::vector<LONG> portraitPalette();
+
+// What --help prints.
+std::string usageText();
+// What --version prints: "dezorir VERSION".
+std::string versionText();

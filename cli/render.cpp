@@ -1,0 +1,75 @@
+#include "cli/render.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dialogs/color.h"
+#include "engine/replay.h"
+#include "platform/pmgpi.h"
+#include "platform/pmpng.h"
+#include "platform/pmwin.h"
+#include "plot/axes.h"
+#include "plot/bitmap.h"
+#include "plot/repaint.h"
+
+namespace {
+
+int refuse(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return EXIT_BAD_ARGUMENTS;
+}
+
+// Lays the bitmap out as the window would be at its size, and draws the
+// orbits as the tracer drew them, then the portrait, then the axes on top, as
+// Save Picture draws a picture anew.
+void drawPicture(BackingBitmap& canvas, const RenderPlan& plan) {
+    PlotFrame frame;
+    layoutSurface(canvas.hps, plan.size, plan.record.ranges, frame);
+    PictureRecord orbits{plan.record.k, plan.record.ranges, {}};
+    orbits.runs.assign(plan.record.runs.begin(), plan.record.runs.begin() + long(plan.portraitFirst));
+    replayPicture(orbits, frame, canvas.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; });
+    resetPlotClip(canvas.hps);
+    if (plan.portraitFirst < plan.record.runs.size()) {
+        PortraitJob job{plan.record.k, frame, {}};
+        job.runs.assign(plan.record.runs.begin() + long(plan.portraitFirst), plan.record.runs.end());
+        PortraitProgress progress;
+        drawPortrait(job, canvas.hps, NULLHANDLE, portraitWorkerCount(), progress);
+        resetPlotClip(canvas.hps);
+    }
+    drawAxes(canvas.hps, frame);
+}
+
+}  // namespace
+
+int renderCommand(const CommandLine& command) {
+    std::string error;
+    PictureRecord from;
+    SIZEL fromSize{0, 0};
+    if (!command.from.empty()) {
+        std::string text;
+        if (!PngReadTextAndSize(command.from.c_str(), PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &fromSize, &error))
+            return refuse("dezorir: --from: " + error);
+        if (!parsePicture(text, ColorIndexTable, &from, &error))
+            return refuse("dezorir: --from " + command.from + ": " + error);
+    }
+    RenderPlan plan;
+    if (!planRender(command, command.from.empty() ? nullptr : &from, fromSize, &plan, &error)) return refuse(error);
+    // Asked before the drawing, which can take long, and asked again by the write.
+    if (!PngCheckTarget(command.output.c_str(), &error)) return refuse("dezorir: " + error);
+
+    // No window is made, so no display is needed: a dead or missing one must
+    // not stop the render.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    BackingBitmap canvas;
+    recreateBackingBitmap(canvas, NULLHANDLE, plan.size);
+    drawPicture(canvas, plan);
+    const bool written = PngWriteBitmap(canvas.hbm, command.output.c_str(), PICTURE_KEYWORD,
+                                        formatPicture(plan.record), &error);
+    destroyBackingBitmap(canvas);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    return written ? 0 : refuse("dezorir: " + error);
+}
