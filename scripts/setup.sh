@@ -10,7 +10,8 @@ PACKAGES=(g++ cmake make pkg-config
           qt6-base-dev qt6-multimedia-dev zlib1g-dev fonts-liberation2 fontconfig
           libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick python3
-          clang libclang-rt-dev llvm)
+          clang libclang-rt-dev llvm
+          dpkg-dev desktop-file-utils appstream man-db)
 
 missing_packages() {
     local p
@@ -30,7 +31,10 @@ This machine has no apt-get, so nothing is installed automatically. Install:
   GoogleTest and GoogleMock, Google Benchmark,
   for the end-to-end tests Xvfb, xauth, xdotool, ImageMagick and Python 3,
   and for the sanitizer builds and the fuzz targets clang with its sanitizer
-  and libFuzzer run-times, and llvm-symbolizer.
+  and libFuzzer run-times, and llvm-symbolizer,
+  and for the package checks dpkg-deb and dpkg-shlibdeps (dpkg-dev),
+  desktop-file-validate (desktop-file-utils), appstreamcli (appstream)
+  and man (man-db).
 On Debian or Ubuntu these are: ${PACKAGES[*]}
 TXT
         return 0
