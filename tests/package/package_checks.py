@@ -216,6 +216,7 @@ def check_tree(tree, version):
 def make_package(cpack, config, work, version):
     need("dpkg-deb")
     need("dpkg-shlibdeps")
+    need("appstreamcli")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     # -B keeps the package and cpack's staging out of the build folder.
@@ -232,6 +233,11 @@ def make_package(cpack, config, work, version):
     result = run(["dpkg-deb", "-x", deb, tree])
     check(result.returncode == 0, "dpkg-deb -x failed:\n" + result.stderr)
     check_tree(tree, version)
+    # The metainfo as a software centre reads it from the tree, with the
+    # desktop entry it launches.
+    result = run([need("appstreamcli"), "validate-tree", "--no-net", tree])
+    issues = [line for line in result.stdout.splitlines() if re.match(r"^\s*[EWI]: ", line)]
+    check(result.returncode == 0 and not issues, "appstreamcli validate-tree:\n" + result.stdout + result.stderr)
 
 
 # --- the unpacked program ----------------------------------------------------
