@@ -153,8 +153,8 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
     }
     if (a == "--size") {
         uint64_t width = 0, height = 0;
-        if (!once(c.sizeGiven) || !value("WIDTHxHEIGHT", &text) ||
-            !pairIn(a, text, "WIDTHxHEIGHT", "the width", "the height", PICTURE_MAX_SIDE, &width, &height, error))
+        if (!once(c.sizeGiven) || !value("WxH", &text) ||
+            !pairIn(a, text, "WxH", "the width", "the height", PICTURE_MAX_SIDE, &width, &height, error))
             return false;
         c.size = SIZEL{static_cast<LONG>(width), static_cast<LONG>(height)};
         return true;
@@ -184,8 +184,8 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
     }
     if (a == "--portrait") {
         uint64_t columns = 0, rows = 0;
-        if (!once(c.portraitGiven) || !value("COLUMNSxROWS", &text) ||
-            !pairIn(a, text, "COLUMNSxROWS", "the columns", "the rows", PORTRAIT_MAX_SIDE, &columns, &rows, error))
+        if (!once(c.portraitGiven) || !value("COLSxROWS", &text) ||
+            !pairIn(a, text, "COLSxROWS", "the columns", "the rows", PORTRAIT_MAX_SIDE, &columns, &rows, error))
             return false;
         c.portrait.columns = static_cast<int>(columns);
         c.portrait.rows = static_cast<int>(rows);
@@ -324,13 +324,15 @@ Options of --render:
                          blue): white, black, blue, red, pink, green, cyan,
                          yellow, pale-grey, dark-grey, dark-blue, dark-red,
                          dark-pink, dark-green, dark-cyan, brown
-  --orbit J,THETA[,N]    an orbit from (J, THETA), within the ranges, of N
-                         iterates (default 100000); may be repeated
+  --orbit J,THETA[,ITERATES]
+                         an orbit from (J, THETA), within the ranges, of
+                         ITERATES iterates (default 100000); may be repeated
   --portrait COLSxROWS   a phase portrait: an orbit from the centre of each
                          cell of a grid over the view, 1 to 256 each way
   --iterates N           the portrait's iterates per orbit, 1 to 1000000000
                          (default 20000)
-  --palette              the portrait's orbits in the colours in turn
+  --palette              the portrait's orbits in the colours in turn, seed
+                         by seed, in the order above but without white
   --from PICTURE.png     draw a saved picture again, with its K, ranges and
                          orbits; --orbit and --portrait add to it
 
