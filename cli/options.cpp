@@ -20,32 +20,32 @@
 
 namespace {
 
-// Thrown inside the parser only, with the whole line to print.
-struct Refusal {
-    std::string text;
-};
-
-[[noreturn]] void refuse(const std::string& text) { throw Refusal{"dezorir: " + text}; }
+// Every refusal is one line that names the program.
+bool refuse(std::string* error, const std::string& text) {
+    *error = "dezorir: " + text;
+    return false;
+}
 
 // A double that fills its text, as the picture record reads them; inf and nan
 // are not numbers here.
 std::optional<double> readNumber(const std::string& text) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
     char* end = nullptr;
-    errno = 0;
     const double value = std::strtod(text.c_str(), &end);
     if (*end != '\0' || !std::isfinite(value)) return std::nullopt;
     // "-0" would show as a "-0" label.
     return value == 0.0 ? 0.0 : value;
 }
 
-// A number of the option's value that must lie in [lower, upper].
-double numberIn(const std::string& option, const std::string& what, const std::string& text, double lower,
-                double upper, const char* limits) {
-    const std::optional<double> value = readNumber(text);
-    if (!value) refuse(option + ": " + what + " '" + text + "' is not a number");
-    if (*value < lower || *value > upper) refuse(option + ": " + what + " must be from " + limits + ", not " + text);
-    return *value;
+// A number of an option's value that must lie in [lower, upper].
+bool numberIn(const std::string& option, const std::string& what, const std::string& text, double lower,
+              double upper, const char* limits, double* value, std::string* error) {
+    const std::optional<double> number = readNumber(text);
+    if (!number) return refuse(error, option + ": " + what + " '" + text + "' is not a number");
+    if (*number < lower || *number > upper)
+        return refuse(error, option + ": " + what + " must be from " + limits + ", not " + text);
+    *value = *number;
+    return true;
 }
 
 bool wholeDigits(const std::string& text) {
@@ -55,53 +55,55 @@ bool wholeDigits(const std::string& text) {
 }
 
 // A whole number in [lower, upper]: decimal digits only.
-uint64_t wholeIn(const std::string& option, const std::string& what, const std::string& text, uint64_t lower,
-                 uint64_t upper) {
-    const std::string limits = std::to_string(lower) + " to " + std::to_string(upper);
-    const bool digits = wholeDigits(text);
-    if (!digits) {
-        const std::optional<double> number = readNumber(text);
-        if (!number) refuse(option + ": " + what + " '" + text + "' is not a number");
+bool wholeIn(const std::string& option, const std::string& what, const std::string& text, uint64_t lower,
+             uint64_t upper, uint64_t* value, std::string* error) {
+    const std::string outside =
+        option + ": " + what + " must be from " + std::to_string(lower) + " to " + std::to_string(upper) + ", not " + text;
+    if (!wholeDigits(text)) {
+        if (!readNumber(text)) return refuse(error, option + ": " + what + " '" + text + "' is not a number");
         // A whole number below zero is whole, but out of range.
-        if (text[0] == '-' && wholeDigits(text.substr(1)))
-            refuse(option + ": " + what + " must be from " + limits + ", not " + text);
-        refuse(option + ": " + what + " '" + text + "' is not a whole number");
+        if (text[0] == '-' && wholeDigits(text.substr(1))) return refuse(error, outside);
+        return refuse(error, option + ": " + what + " '" + text + "' is not a whole number");
     }
     errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value < lower || value > upper)
-        refuse(option + ": " + what + " must be from " + limits + ", not " + text);
-    return value;
+    const unsigned long long number = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || number < lower || number > upper) return refuse(error, outside);
+    *value = number;
+    return true;
 }
 
-// "AxB" into its two parts.
-std::pair<std::string, std::string> splitAt(const std::string& option, const std::string& text, char mark,
-                                            const char* form) {
-    const size_t at = text.find(mark);
-    if (at == std::string::npos || text.find(mark, at + 1) != std::string::npos)
-        refuse(option + ": '" + text + "' is not " + form);
-    return {text.substr(0, at), text.substr(at + 1)};
+// "AxB" as two whole numbers in [1, limit].
+bool pairIn(const std::string& option, const std::string& text, const char* form, const char* first,
+            const char* second, uint64_t limit, uint64_t* a, uint64_t* b, std::string* error) {
+    const size_t at = text.find('x');
+    if (at == std::string::npos || text.find('x', at + 1) != std::string::npos)
+        return refuse(error, option + ": '" + text + "' is not " + form);
+    return wholeIn(option, first, text.substr(0, at), 1, limit, a, error) &&
+           wholeIn(option, second, text.substr(at + 1), 1, limit, b, error);
 }
 
 const char* const BOUND_LIMITS = "0 to 2 pi (6.283185307179586)";
 
-LONG colorNamed(const std::string& text) {
+bool colorNamed(const std::string& text, LONG* color, std::string* error) {
     // "dark grey" may be written "dark-grey", which needs no quotes.
     std::string name = text;
     for (char& c : name) c = c == '-' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (int i = 0; i < COLOR_COUNT; ++i)
-        if (name == ColorNames[i]) return ColorIndexTable[i];
+    for (int i = 0; i < COLOR_COUNT; ++i) {
+        if (name == ColorNames[i]) {
+            *color = ColorIndexTable[i];
+            return true;
+        }
+    }
     std::string known;
     for (int i = 0; i < COLOR_COUNT; ++i) {
         std::string n = ColorNames[i];
         for (char& c : n) c = c == ' ' ? '-' : c;
         known += (i ? ", " : "") + n;
     }
-    refuse("--color: '" + text + "' is not one of the colours: " + known);
+    return refuse(error, "--color: '" + text + "' is not one of the colours: " + known);
 }
 
-OrbitOption orbitOf(const std::string& text) {
-    const char* const form = "J,THETA or J,THETA,ITERATES";
+bool orbitOf(const std::string& text, OrbitOption* orbit, std::string* error) {
     std::vector<std::string> parts;
     for (size_t from = 0;;) {
         const size_t comma = text.find(',', from);
@@ -109,112 +111,116 @@ OrbitOption orbitOf(const std::string& text) {
         if (comma == std::string::npos) break;
         from = comma + 1;
     }
-    if (parts.size() != 2 && parts.size() != 3) refuse("--orbit: '" + text + "' is not " + form);
-    OrbitOption orbit;
-    orbit.text = text;
+    if (parts.size() != 2 && parts.size() != 3)
+        return refuse(error, "--orbit: '" + text + "' is not J,THETA or J,THETA,ITERATES");
+    orbit->text = text;
     const std::string option = "--orbit " + text;
-    orbit.start.j = numberIn(option, "J", parts[0], 0.0, TWO_PI, BOUND_LIMITS);
-    orbit.start.theta = numberIn(option, "THETA", parts[1], 0.0, TWO_PI, BOUND_LIMITS);
-    if (parts.size() == 3) orbit.iterates = wholeIn(option, "ITERATES", parts[2], 1, PICTURE_MAX_ITERATES);
-    return orbit;
+    return numberIn(option, "J", parts[0], 0.0, TWO_PI, BOUND_LIMITS, &orbit->start.j, error) &&
+           numberIn(option, "THETA", parts[1], 0.0, TWO_PI, BOUND_LIMITS, &orbit->start.theta, error) &&
+           (parts.size() == 2 ||
+            wholeIn(option, "ITERATES", parts[2], 1, PICTURE_MAX_ITERATES, &orbit->iterates, error));
 }
 
-// Reads the arguments into *command; throws a Refusal.
-void parse(std::span<const std::string> args, CommandLine* command) {
-    CommandLine& c = *command;
-    c = CommandLine{};
-    c.k = DEFAULT_K;
-    c.colorIndex = DEFAULT_COLOR_INDEX;
+// What the options given so far are, for the checks that need them all.
+struct Seen {
     std::vector<std::string> pictures;
     std::string firstRenderOption;
-    bool colorGiven = false, iteratesGiven = false, paletteGiven = false, fromGiven = false;
+    bool color = false, iterates = false, palette = false, from = false;
+};
 
-    size_t i = 0;
-    // The value of the option at args[i]; a value that looks like an option
-    // means the value was left out.
-    const auto value = [&](const std::string& option, const char* form) -> const std::string& {
-        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) refuse(option + " needs a value: " + form);
-        return args[++i];
+// Reads one option at args[*i] and the values after it, moving *i past them.
+bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Seen& seen, std::string* error) {
+    const std::string& a = args[*i];
+    // The next value; one that looks like an option means it was left out.
+    const auto value = [&](const char* form, std::string* text) {
+        if (*i + 1 >= args.size() || args[*i + 1].rfind("--", 0) == 0)
+            return refuse(error, a + " needs a value: " + form);
+        *text = args[++*i];
+        return true;
     };
-    const auto once = [](bool& given, const std::string& option) {
-        if (given) refuse(option + " is given twice");
+    const auto once = [&](bool& given) {
+        if (given) return refuse(error, a + " is given twice");
         given = true;
+        return true;
     };
-    for (; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help") {
-            c.mode = CommandMode::Help;
-            return;
-        }
-        if (a == "--version") {
-            c.mode = CommandMode::Version;
-            return;
-        }
-        if (a.rfind("-", 0) != 0 || a == "-") {
-            pictures.push_back(a);
-            continue;
-        }
-        if (a != "--render" && firstRenderOption.empty()) firstRenderOption = a;
-        if (a == "--render") {
-            if (c.mode == CommandMode::Render) refuse("--render is given twice");
-            c.mode = CommandMode::Render;
-            c.output = value(a, "OUT.png");
-            if (c.output.empty()) refuse("--render needs a file name");
-        } else if (a == "--size") {
-            once(c.sizeGiven, a);
-            const std::string& text = value(a, "WIDTHxHEIGHT");
-            const auto [w, h] = splitAt(a, text, 'x', "WIDTHxHEIGHT");
-            c.size.cx = static_cast<LONG>(wholeIn(a, "the width", w, 1, PICTURE_MAX_SIDE));
-            c.size.cy = static_cast<LONG>(wholeIn(a, "the height", h, 1, PICTURE_MAX_SIDE));
-        } else if (a == "--k") {
-            once(c.kGiven, a);
-            c.k = numberIn(a, "K", value(a, "K"), 0.0, KEXACT_LIMIT, "0 to 10");
-        } else if (a == "--ranges") {
-            once(c.rangesGiven, a);
-            const char* const names[4] = {"JMIN", "THETAMIN", "JMAX", "THETAMAX"};
-            double bounds[4];
-            for (int n = 0; n < 4; ++n) bounds[n] = numberIn(a, names[n], value(a, "JMIN THETAMIN JMAX THETAMAX"),
-                                                              0.0, TWO_PI, BOUND_LIMITS);
-            c.ranges = ViewRanges{bounds[0], bounds[1], bounds[2], bounds[3]};
-            if (!(c.ranges.jMin < c.ranges.jMax)) refuse("--ranges: JMAX must be larger than JMIN");
-            if (!(c.ranges.thetaMin < c.ranges.thetaMax)) refuse("--ranges: THETAMAX must be larger than THETAMIN");
-        } else if (a == "--color") {
-            once(colorGiven, a);
-            c.colorIndex = colorNamed(value(a, "a colour's name"));
-        } else if (a == "--orbit") {
-            c.orbits.push_back(orbitOf(value(a, "J,THETA[,ITERATES]")));
-        } else if (a == "--portrait") {
-            once(c.portraitGiven, a);
-            const std::string& text = value(a, "COLUMNSxROWS");
-            const auto [columns, rows] = splitAt(a, text, 'x', "COLUMNSxROWS");
-            c.portrait.columns = static_cast<int>(wholeIn(a, "the columns", columns, 1, PORTRAIT_MAX_SIDE));
-            c.portrait.rows = static_cast<int>(wholeIn(a, "the rows", rows, 1, PORTRAIT_MAX_SIDE));
-        } else if (a == "--iterates") {
-            once(iteratesGiven, a);
-            c.portrait.iterates = wholeIn(a, "N", value(a, "N"), 1, PORTRAIT_MAX_ITERATES);
-        } else if (a == "--palette") {
-            once(paletteGiven, a);
-            c.portrait.palette = true;
-        } else if (a == "--from") {
-            once(fromGiven, a);
-            c.from = value(a, "PICTURE.png");
-            if (c.from.empty()) refuse("--from needs a file name");
-        } else {
-            refuse("unknown option '" + a + "' (dezorir --help lists the options)");
-        }
+    std::string text;
+    if (a != "--render" && seen.firstRenderOption.empty()) seen.firstRenderOption = a;
+    if (a == "--render") {
+        if (c.mode == CommandMode::Render) return refuse(error, "--render is given twice");
+        c.mode = CommandMode::Render;
+        if (!value("OUT.png", &c.output)) return false;
+        return !c.output.empty() || refuse(error, "--render needs a file name");
     }
+    if (a == "--size") {
+        uint64_t width = 0, height = 0;
+        if (!once(c.sizeGiven) || !value("WxH", &text) ||
+            !pairIn(a, text, "WxH", "the width", "the height", PICTURE_MAX_SIDE, &width, &height, error))
+            return false;
+        c.size = SIZEL{static_cast<LONG>(width), static_cast<LONG>(height)};
+        return true;
+    }
+    if (a == "--k")
+        return once(c.kGiven) && value("K", &text) && numberIn(a, "K", text, 0.0, KEXACT_LIMIT, "0 to 10", &c.k, error);
+    if (a == "--ranges") {
+        const char* const names[4] = {"JMIN", "THETAMIN", "JMAX", "THETAMAX"};
+        double bounds[4];
+        if (!once(c.rangesGiven)) return false;
+        for (int n = 0; n < 4; ++n)
+            if (!value("JMIN THETAMIN JMAX THETAMAX", &text) ||
+                !numberIn(a, names[n], text, 0.0, TWO_PI, BOUND_LIMITS, &bounds[n], error))
+                return false;
+        c.ranges = ViewRanges{bounds[0], bounds[1], bounds[2], bounds[3]};
+        if (!(c.ranges.jMin < c.ranges.jMax)) return refuse(error, "--ranges: JMAX must be larger than JMIN");
+        if (!(c.ranges.thetaMin < c.ranges.thetaMax))
+            return refuse(error, "--ranges: THETAMAX must be larger than THETAMIN");
+        return true;
+    }
+    if (a == "--color") return once(seen.color) && value("a colour's name", &text) && colorNamed(text, &c.colorIndex, error);
+    if (a == "--orbit") {
+        OrbitOption orbit;
+        if (!value("J,THETA[,ITERATES]", &text) || !orbitOf(text, &orbit, error)) return false;
+        c.orbits.push_back(orbit);
+        return true;
+    }
+    if (a == "--portrait") {
+        uint64_t columns = 0, rows = 0;
+        if (!once(c.portraitGiven) || !value("COLSxROWS", &text) ||
+            !pairIn(a, text, "COLSxROWS", "the columns", "the rows", PORTRAIT_MAX_SIDE, &columns, &rows, error))
+            return false;
+        c.portrait.columns = static_cast<int>(columns);
+        c.portrait.rows = static_cast<int>(rows);
+        return true;
+    }
+    if (a == "--iterates")
+        return once(seen.iterates) && value("N", &text) &&
+               wholeIn(a, "N", text, 1, PORTRAIT_MAX_ITERATES, &c.portrait.iterates, error);
+    if (a == "--palette") {
+        c.portrait.palette = true;
+        return once(seen.palette);
+    }
+    if (a == "--from") {
+        if (!once(seen.from) || !value("PICTURE.png", &c.from)) return false;
+        return !c.from.empty() || refuse(error, "--from needs a file name");
+    }
+    return refuse(error, "unknown option '" + a + "' (dezorir --help lists the options)");
+}
 
+// The checks of the whole command once every argument is read.
+bool checkWhole(CommandLine& c, const Seen& seen, std::string* error) {
     if (c.mode == CommandMode::Viewer) {
-        if (!firstRenderOption.empty()) refuse(firstRenderOption + " needs --render OUT.png");
-        if (pictures.size() > 1) refuse("one picture at a time: '" + pictures[1] + "' is one too many");
-        if (!pictures.empty()) c.picture = pictures[0];
-        return;
+        if (!seen.firstRenderOption.empty()) return refuse(error, seen.firstRenderOption + " needs --render OUT.png");
+        if (seen.pictures.size() > 1)
+            return refuse(error, "one picture at a time: '" + seen.pictures[1] + "' is one too many");
+        if (!seen.pictures.empty()) c.picture = seen.pictures[0];
+        return true;
     }
-    if (!pictures.empty()) refuse("unexpected argument '" + pictures[0] + "'");
-    if (fromGiven && c.kGiven) refuse("--k and --from contradict each other: the picture brings its K");
-    if (fromGiven && c.rangesGiven) refuse("--ranges and --from contradict each other: the picture brings its ranges");
-    if (iteratesGiven && !c.portraitGiven) refuse("--iterates needs --portrait");
-    if (paletteGiven && !c.portraitGiven) refuse("--palette needs --portrait");
+    if (!seen.pictures.empty()) return refuse(error, "unexpected argument '" + seen.pictures[0] + "'");
+    if (seen.from && c.kGiven) return refuse(error, "--k and --from contradict each other: the picture brings its K");
+    if (seen.from && c.rangesGiven)
+        return refuse(error, "--ranges and --from contradict each other: the picture brings its ranges");
+    if (seen.iterates && !c.portraitGiven) return refuse(error, "--iterates needs --portrait");
+    if (seen.palette && !c.portraitGiven) return refuse(error, "--palette needs --portrait");
+    return true;
 }
 
 std::string sizeText(SIZEL size) { return std::to_string(size.cx) + "x" + std::to_string(size.cy); }
@@ -222,13 +228,23 @@ std::string sizeText(SIZEL size) { return std::to_string(size.cx) + "x" + std::t
 }  // namespace
 
 bool parseCommandLine(std::span<const std::string> args, CommandLine* command, std::string* error) {
-    try {
-        parse(args, command);
-        return true;
-    } catch (const Refusal& refusal) {
-        if (error) *error = refusal.text;
-        return false;
+    CommandLine& c = *command;
+    c = CommandLine{};
+    c.k = DEFAULT_K;
+    c.colorIndex = DEFAULT_COLOR_INDEX;
+    Seen seen;
+    std::string ignored;
+    if (!error) error = &ignored;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "--version") {
+            c.mode = a == "--help" ? CommandMode::Help : CommandMode::Version;
+            return true;
+        }
+        if (a.rfind("-", 0) != 0 || a == "-") seen.pictures.push_back(a);
+        else if (!readOption(args, &i, c, seen, error)) return false;
     }
+    return checkWhole(c, seen, error);
 }
 
 bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fromSize, RenderPlan* plan,
@@ -308,13 +324,15 @@ Options of --render:
                          blue): white, black, blue, red, pink, green, cyan,
                          yellow, pale-grey, dark-grey, dark-blue, dark-red,
                          dark-pink, dark-green, dark-cyan, brown
-  --orbit J,THETA[,N]    an orbit from (J, THETA), within the ranges, of N
-                         iterates (default 100000); may be repeated
+  --orbit J,THETA[,ITERATES]
+                         an orbit from (J, THETA), within the ranges, of
+                         ITERATES iterates (default 100000); may be repeated
   --portrait COLSxROWS   a phase portrait: an orbit from the centre of each
                          cell of a grid over the view, 1 to 256 each way
   --iterates N           the portrait's iterates per orbit, 1 to 1000000000
                          (default 20000)
-  --palette              the portrait's orbits in the colours in turn
+  --palette              the portrait's orbits in the colours in turn, seed
+                         by seed, in the order above but without white
   --from PICTURE.png     draw a saved picture again, with its K, ranges and
                          orbits; --orbit and --portrait add to it
 

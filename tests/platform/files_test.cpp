@@ -365,6 +365,62 @@ TEST_F(FilesTest, ReadFailuresSayWhy) {
     }
 }
 
+// A target is asked about before a long drawing: it refuses as the write
+// would, and leaves nothing behind either way.
+TEST_F(FilesTest, ATargetCheckedBeforeTheWriteRefusesAsTheWriteWould) {
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
+    const std::string kept = writeText("kept.png", "kept");
+    const std::vector<std::string> before = listing();
+    std::string error;
+    EXPECT_TRUE(PngCheckTarget(at("new.png").c_str(), &error)) << error;
+    EXPECT_TRUE(PngCheckTarget(kept.c_str(), &error)) << error;
+    const PatternBitmap bitmap(4, 4);
+    for (const std::string& path : {at("none/x.png"), at("folder"), at("pipe")}) {
+        std::string checked, written;
+        EXPECT_FALSE(PngCheckTarget(path.c_str(), &checked)) << path;
+        EXPECT_FALSE(PngWriteBitmap(bitmap.hbm, path.c_str(), KEY, "t", &written)) << path;
+        EXPECT_EQ(checked, written);
+    }
+    EXPECT_EQ(listing(), before);
+    std::string text;
+    EXPECT_TRUE(PngReadText(kept.c_str(), KEY, 100, &text, &error));
+    EXPECT_EQ(text, "kept");
+
+    // A folder it may not write in; root writes anywhere, so a child that
+    // gives up being root asks.
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string path = at("x.png");
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+            std::string refusal;
+            const BOOL allowed = PngCheckTarget(path.c_str(), &refusal);
+            std::fprintf(stderr, "%s\n", refusal.c_str());
+            _exit(allowed || listing() != before ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "Cannot write " + path + ": Permission denied\\.");
+}
+
+TEST_F(FilesTest, TheTextComesWithThePicturesSizeFromItsHeader) {
+    const PatternBitmap bitmap(37, 23);
+    const std::string path = at("sized.png");
+    std::string text, error;
+    ASSERT_TRUE(PngWriteBitmap(bitmap.hbm, path.c_str(), KEY, "sized", &error)) << error;
+    SIZEL size{0, 0};
+    ASSERT_TRUE(PngReadTextAndSize(path.c_str(), KEY, 100, &text, &size, &error)) << error;
+    EXPECT_EQ(text, "sized");
+    EXPECT_EQ(size.cx, 37);
+    EXPECT_EQ(size.cy, 23);
+    // A header with a zero side describes no picture.
+    writeFile(dir / "flat.png", pngOf({header(0, 5), textChunk(KEY, "flat")}));
+    size = SIZEL{1, 1};
+    EXPECT_FALSE(PngReadTextAndSize(at("flat.png").c_str(), KEY, 100, &text, &size, &error));
+    EXPECT_EQ(error, "Cannot read " + at("flat.png") + ": the picture is incomplete or damaged.");
+    EXPECT_EQ(size.cx, 1);
+}
+
 TEST_F(FilesTest, ReadingTheTextLeavesThePelsUndecoded) {
     // Far too large to decode, with pels that are not even valid: only the
     // chunk headers are read on the way to the text, which follows them.
