@@ -4,7 +4,7 @@ depends on Qt, and runs from where it unpacks.
 
     package_checks.py desktop FILE
     package_checks.py metainfo FILE
-    package_checks.py manual FILE
+    package_checks.py manual FILE --program PROGRAM
     package_checks.py deb --cpack CPACK --config CPackConfig.cmake --work DIR --version V
     package_checks.py render --work DIR --version V
     package_checks.py help --work DIR
@@ -92,9 +92,17 @@ def lint_metainfo(path):
     check(result.returncode == 0 and not issues, "appstreamcli validate:\n" + output)
 
 
-def lint_manual(path):
+def lint_manual(path, program):
     """man-db's --warnings passes groff's warnings to stderr; the page is
-    formatted in both a UTF-8 and a plain ASCII locale."""
+    formatted in both a UTF-8 and a plain ASCII locale. Every option that the
+    program's usage lists must be described in the page."""
+    usage = run([program, "--help"], env=program_environment(), timeout=30)
+    check(usage.returncode == 0, "--help exited with %d" % usage.returncode)
+    with open(path, encoding="utf-8") as f:
+        page = f.read()
+    options = sorted(set(re.findall(r"--[a-z][a-z-]*", usage.stdout)))
+    undocumented = [o for o in options if not re.search(r"^\.BI? %s\b" % re.escape(o.replace("-", "\\-")), page, re.M)]
+    check(options and not undocumented, "options of --help that the manual page does not describe: %s" % undocumented)
     if shutil.which("man"):
         for locale in ("C.UTF-8", "C"):
             env = dict(os.environ, LC_ALL=locale, MANWIDTH="80", MAN_KEEP_FORMATTING="")
@@ -310,6 +318,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("check", choices=["desktop", "metainfo", "manual", "deb", "render", "help"])
     parser.add_argument("file", nargs="?")
+    parser.add_argument("--program")
     parser.add_argument("--cpack")
     parser.add_argument("--config")
     parser.add_argument("--work")
@@ -321,7 +330,7 @@ def main():
         elif a.check == "metainfo":
             lint_metainfo(a.file)
         elif a.check == "manual":
-            lint_manual(a.file)
+            lint_manual(a.file, a.program)
         elif a.check == "deb":
             make_package(a.cpack, a.config, a.work, a.version)
         elif a.check == "render":
