@@ -67,8 +67,23 @@ std::vector<HWND> liveClientWindows() {
     return clients;
 }
 
+namespace {
+
+// Outside a desktop session (a render from a script or a cron job) Qt says on
+// stderr that it has no runtime folder and takes one of its own. Nothing fails
+// for it, so the report is dropped; every other message goes on.
+QtMessageHandler handlerBeforeRuntimeFilter = nullptr;
+
+void filterRuntimeFolderReport(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set")) return;
+    if (handlerBeforeRuntimeFilter) handlerBeforeRuntimeFilter(type, context, message);
+}
+
+}  // namespace
+
 HAB WinInitialize(ULONG) {
     if (!QApplication::instance()) {
+        handlerBeforeRuntimeFilter = qInstallMessageHandler(filterRuntimeFolderReport);
         static int argc = 1;
         static char name[] = "dezorir";
         static char* argv[] = {name, nullptr};

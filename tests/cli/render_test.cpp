@@ -183,7 +183,7 @@ TEST(RenderProgram, FromDrawsARenderAgainAtItsSizeAndAtAnother) {
     fs::remove_all(folder);
 }
 
-TEST(RenderProgram, RendersWithoutADisplayOrWithADeadOne) {
+TEST(RenderProgram, RendersQuietlyWithoutADisplayOrWithADeadOneOrOutsideASession) {
     const fs::path folder = freshFolder("display");
     struct Case {
         const char* name;
@@ -191,6 +191,8 @@ TEST(RenderProgram, RendersWithoutADisplayOrWithADeadOne) {
     } cases[] = {
         {"none.png", {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}},
         {"dead.png", {"DISPLAY=:97", "QT_QPA_PLATFORM=xcb"}},
+        // A script or a cron job runs with no desktop session's runtime folder.
+        {"no-session.png", {"DISPLAY", "XDG_RUNTIME_DIR"}},
     };
     for (const Case& c : cases) {
         const fs::path out = folder / c.name;
