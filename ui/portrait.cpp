@@ -1,0 +1,68 @@
+// The Portrait command of the main window: orbits from a grid of seeds over
+// the view, drawn in the background by the engine's workers, and how such a
+// portrait ends and enters the picture record.
+#include "dialogs/portrait.h"
+#include "platform/doscalls.h"
+#include "resources/ids.h"
+#include "ui/viewer.h"
+
+namespace {
+
+// Whether the running portrait has drawn every run whole. An end that the
+// main thread has already stopped may still be queued, and then finds either
+// no portrait or a newer one still drawing.
+bool portraitDrawnWhole(const PortraitControl& control) {
+    DosEnterCritSec();
+    bool whole = control.progress.drawn.size() == control.job.runs.size();
+    for (size_t i = 0; whole && i < control.job.runs.size(); ++i)
+        whole = control.progress.drawn[i] == control.job.runs[i].iterates;
+    DosExitCritSec();
+    return whole;
+}
+
+}  // namespace
+
+bool runInProgress() { return viewer.tracer.running || viewer.portrait.running; }
+
+void appendPortraitRuns(PictureRecord& record, const PortraitControl& control) {
+    const std::vector<OrbitRun>& runs = control.job.runs;
+    const std::vector<uint64_t>& drawn = control.progress.drawn;
+    for (size_t i = 0; i < runs.size() && i < drawn.size(); ++i)
+        if (drawn[i] > 0) record.runs.push_back(OrbitRun{runs[i].start, runs[i].colorIndex, drawn[i]});
+}
+
+void stopPortraitRun() {
+    if (!viewer.portrait.running) return;
+    stopPortrait(viewer.portrait);
+    appendPortraitRuns(viewer.picture, viewer.portrait);
+}
+
+void makePortrait(HWND client) {
+    if (WinDlgBox(HWND_DESKTOP, client, PortraitDlgProc, NULLHANDLE, DLG_PORTRAIT, &viewer.portraitSettings) !=
+        DID_OK)
+        return;
+    // As a click does: whatever runs stops, and the rectangle goes.
+    if (runInProgress()) stopRun(client);
+    if (viewer.dragActive) {
+        refusalBeep();
+        return;
+    }
+    removeZoomBox(client);
+    const std::vector<LONG> colors = portraitColors(viewer.portraitSettings, viewer.tracer.colorIndex.load());
+    PortraitJob job;
+    job.k = viewer.tracer.k.load();
+    job.frame = viewer.plotFrame;
+    job.runs = portraitSeeds(viewer.portraitSettings, viewer.ranges, colors);
+    enableMenuItem(client, IDM_STOP);
+    viewer.portraitStartSeconds = steadySeconds();
+    startPortrait(viewer.portrait, std::move(job));
+}
+
+void onPortraitDone(HWND client) {
+    if (!viewer.portrait.running || !portraitDrawnWhole(viewer.portrait)) return;
+    finishPortrait(viewer.portrait);
+    appendPortraitRuns(viewer.picture, viewer.portrait);
+    // Its pels may cover the frame lines and ticks, as a stopped run's do.
+    if (!viewer.zoomBoxShown) redrawFrameAndTicks(client);
+    disableMenuItem(client, IDM_STOP);
+}
