@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/picture.h"
+#include "platform/doscalls.h"
 #include "platform/os2def.h"
 #include "plot/frame.h"
 #include "plot/world.h"
@@ -52,6 +53,10 @@ struct PortraitJob {
 // The worker threads to use: one per core the system reports, at least one.
 int portraitWorkerCount();
 
+// The orbits each worker steps in turn, so that the sines of independent
+// orbits overlap in the processor.
+inline constexpr int PORTRAIT_ORBITS_PER_WORKER = 3;
+
 // What a portrait in progress shares with the threads that watch it.
 struct PortraitProgress {
   std::atomic<bool> stop{false}; // the workers end at their next batch
@@ -83,6 +88,9 @@ struct PortraitControl {
   PortraitJob job;
   PortraitProgress progress;
   TID thread = 0;
+  // Set by the background thread when the portrait has ended by itself, just
+  // before it posts WM_PORTRAITDONE.
+  std::atomic<bool> ended{false};
 };
 
 // Starts the job in the background; stops one in progress first.
@@ -91,5 +99,7 @@ void startPortrait(PortraitControl &control, PortraitJob job);
 // progress.drawn then holds what is on the window. Nothing if none runs.
 void stopPortrait(PortraitControl &control);
 // After WM_PORTRAITDONE: waits for the background thread's end and marks the
-// control idle. Harmless when it is already idle.
-void finishPortrait(PortraitControl &control);
+// control idle; TRUE then. A message that arrives after stopPortrait, or one
+// of an earlier portrait while a later one still draws, changes nothing and
+// gives FALSE.
+BOOL finishPortrait(PortraitControl &control);

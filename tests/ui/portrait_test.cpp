@@ -1,0 +1,237 @@
+// The portrait engine: the seeds of a grid, pels that equal a replay of the
+// runs in seed order whatever the number of workers and wherever a stop
+// lands, and the background run of a window with its end message.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "engine/portrait.h"
+#include "engine/replay.h"
+#include "platform/pmgpi.h"
+#include "platform/pmwin.h"
+#include "platform/testing.h"
+#include "plot/bitmap.h"
+#include "plot/repaint.h"
+
+namespace {
+
+constexpr LONG WIDTH = 320;
+constexpr LONG HEIGHT = 240;
+constexpr ULONG WM_SENTINEL = WM_USER + 98;
+constexpr LONG PALETTE[] = {CLR_BLUE, CLR_RED, CLR_DARKGREEN, CLR_BROWN, CLR_PINK};
+
+// What the test window's procedure saw of its portrait.
+struct WindowLog {
+    PortraitControl* control = nullptr;
+    int doneMessages = 0;
+    int finished = 0;  // messages after which finishPortrait ended a portrait
+};
+WindowLog windowLog;
+
+MRESULT portraitWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_PORTRAITDONE:
+            ++windowLog.doneMessages;
+            if (finishPortrait(*windowLog.control)) ++windowLog.finished;
+            return MRFROMLONG(0);
+        default:
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+class PortraitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        WinRegisterClass(hab, "PortraitTest", portraitWindowProc, 0, 0);
+        ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PortraitTest", "Portrait", 0, NULLHANDLE, 0,
+                                   &client);
+        TestResizeClient(client, WIDTH, HEIGHT);
+        TestPumpEvents();
+        windowLog = WindowLog{};
+    }
+    void TearDown() override {
+        for (BackingBitmap& b : bitmaps) destroyBackingBitmap(b);
+        WinDestroyWindow(frame);
+        pumpPosted();
+        WinDestroyMsgQueue(hmq);
+    }
+
+    // A blank bitmap and the frame of the full view laid out on it.
+    BackingBitmap& blankBitmap() {
+        bitmaps.emplace_back();
+        recreateBackingBitmap(bitmaps.back(), client, SIZEL{WIDTH, HEIGHT});
+        layoutSurface(bitmaps.back().hps, SIZEL{WIDTH, HEIGHT}, ViewRanges{}, plotFrame);
+        return bitmaps.back();
+    }
+
+    static std::vector<ULONG> pelsOf(const BackingBitmap& b) {
+        std::vector<ULONG> pels;
+        for (LONG y = 0; y < HEIGHT; ++y)
+            for (LONG x = 0; x < WIDTH; ++x) pels.push_back(TestQueryBitmapPel(b.hbm, x, y));
+        return pels;
+    }
+
+    // The pels of the runs drawn one after another, with the given counts.
+    std::vector<ULONG> replayed(double k, const std::vector<OrbitRun>& runs) {
+        BackingBitmap& b = blankBitmap();
+        replayPicture(PictureRecord{k, ViewRanges{}, runs}, plotFrame, b.hps, NULLHANDLE,
+                      [](uint64_t, uint64_t) { return true; });
+        return pelsOf(b);
+    }
+
+    // Dispatches the posted messages up to now; true if WM_PORTRAITDONE was one.
+    bool pumpPosted() {
+        const int before = windowLog.doneMessages;
+        WinPostMsg(NULLHANDLE, WM_SENTINEL, MPVOID, MPVOID);
+        QMSG qmsg;
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_SENTINEL) WinDispatchMsg(hab, &qmsg);
+        return windowLog.doneMessages != before;
+    }
+    // Dispatches posted messages until WM_PORTRAITDONE has come.
+    void waitForDone() {
+        QMSG qmsg;
+        const int before = windowLog.doneMessages;
+        while (windowLog.doneMessages == before && WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+            WinDispatchMsg(hab, &qmsg);
+    }
+
+    // A job of the palette's colours at K = 0.97 over the full view, whose
+    // chaotic orbits cross each other all over the plot.
+    PortraitJob chaoticJob(int side, uint64_t iterates) {
+        PortraitSettings settings{side, side, iterates, true};
+        return PortraitJob{0.97, plotFrame, portraitSeeds(settings, ViewRanges{}, PALETTE)};
+    }
+
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
+    HWND frame = NULLHANDLE;
+    HWND client = NULLHANDLE;
+    PlotFrame plotFrame;
+    std::deque<BackingBitmap> bitmaps;
+};
+
+TEST(PortraitSeeds, SitAtTheCellCentresInRowOrderWithTheColoursInTurn) {
+    const ViewRanges ranges{1.0, 2.0, 4.0, 3.0};  // J from 1 to 4, theta from 2 to 3
+    const LONG colors[] = {CLR_RED, CLR_GREEN};
+    const std::vector<OrbitRun> seeds = portraitSeeds(PortraitSettings{3, 2, 777, true}, ranges, colors);
+    const OrbitRun expected[] = {
+        {{1.5, 2.25}, CLR_RED, 777}, {{2.5, 2.25}, CLR_GREEN, 777}, {{3.5, 2.25}, CLR_RED, 777},
+        {{1.5, 2.75}, CLR_GREEN, 777}, {{2.5, 2.75}, CLR_RED, 777}, {{3.5, 2.75}, CLR_GREEN, 777},
+    };
+    ASSERT_EQ(seeds.size(), std::size(expected));
+    for (size_t n = 0; n < seeds.size(); ++n) {
+        EXPECT_EQ(seeds[n].start.j, expected[n].start.j) << "seed " << n;
+        EXPECT_EQ(seeds[n].start.theta, expected[n].start.theta) << "seed " << n;
+        EXPECT_EQ(seeds[n].colorIndex, expected[n].colorIndex) << "seed " << n;
+        EXPECT_EQ(seeds[n].iterates, expected[n].iterates) << "seed " << n;
+    }
+    // One colour for all; the centre of a single cell over the full view.
+    const LONG blue[] = {CLR_BLUE};
+    const std::vector<OrbitRun> one = portraitSeeds(PortraitSettings{1, 1, 5, false}, ViewRanges{}, blue);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].start.j, TWO_PI / 2);
+    EXPECT_EQ(one[0].start.theta, TWO_PI / 2);
+    EXPECT_EQ(one[0].colorIndex, CLR_BLUE);
+}
+
+TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
+    blankBitmap();  // the frame for the job
+    const PortraitJob job = chaoticJob(8, 20'000);
+    const std::vector<ULONG> inOrder = replayed(job.k, job.runs);
+    // The orbits do meet: drawn the other way round, the pels differ.
+    const std::vector<ULONG> reversed = replayed(job.k, std::vector<OrbitRun>(job.runs.rbegin(), job.runs.rend()));
+    ASSERT_NE(reversed, inOrder);
+
+    for (int workers : {1, 2, 4}) {
+        BackingBitmap& window = blankBitmap();
+        BackingBitmap& bitmap = blankBitmap();
+        PortraitProgress progress;
+        EXPECT_TRUE(drawPortrait(job, window.hps, bitmap.hps, workers, progress)) << workers << " workers";
+        EXPECT_EQ(pelsOf(window), inOrder) << workers << " workers, first space";
+        EXPECT_EQ(pelsOf(bitmap), inOrder) << workers << " workers, second space";
+        ASSERT_EQ(progress.drawn.size(), job.runs.size());
+        for (size_t n = 0; n < job.runs.size(); ++n) EXPECT_EQ(progress.drawn[n], 20'000u) << "run " << n;
+        EXPECT_EQ(progress.iterates.load(), job.runs.size() * 20'000u);
+    }
+}
+
+TEST_F(PortraitTest, AStopMidWayLeavesThePelsOfTheDrawnCounts) {
+    blankBitmap();
+    const PortraitJob job = chaoticJob(6, 100'000'000);
+    for (int workers : {1, 3}) {
+        BackingBitmap& window = blankBitmap();
+        BackingBitmap& bitmap = blankBitmap();
+        PortraitProgress progress;
+        bool whole = true;
+        std::thread drawing([&] { whole = drawPortrait(job, window.hps, bitmap.hps, workers, progress); });
+        while (progress.iterates.load() < 200'000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        progress.stop.store(true);
+        drawing.join();
+        EXPECT_FALSE(whole);
+
+        std::vector<OrbitRun> runs = job.runs;
+        uint64_t sum = 0;
+        for (size_t n = 0; n < runs.size(); ++n) {
+            EXPECT_LT(progress.drawn[n], job.runs[n].iterates) << "run " << n;
+            runs[n].iterates = progress.drawn[n];
+            sum += progress.drawn[n];
+        }
+        EXPECT_EQ(progress.iterates.load(), sum);
+        const std::vector<ULONG> expected = replayed(job.k, runs);
+        EXPECT_EQ(pelsOf(window), expected) << workers << " workers, first space";
+        EXPECT_EQ(pelsOf(bitmap), expected) << workers << " workers, second space";
+    }
+}
+
+TEST_F(PortraitTest, TheBackgroundRunStopsOnRequestAndPostsItsEndOtherwise) {
+    BackingBitmap& backing = blankBitmap();
+    PortraitControl control;
+    control.clientWindow = client;
+    control.backingBitmap = &backing;
+    windowLog.control = &control;
+
+    // Stopped while it draws: every thread has ended, the counts stay, no end
+    // message comes, and the bitmap's space has its clip back.
+    startPortrait(control, chaoticJob(4, 100'000'000));
+    ASSERT_TRUE(control.running);
+    while (control.progress.iterates.load() < 100'000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stopPortrait(control);
+    EXPECT_FALSE(control.running);
+    const uint64_t drawn = control.progress.iterates.load();
+    uint64_t sum = 0;
+    for (uint64_t d : control.progress.drawn) sum += d;
+    EXPECT_EQ(sum, drawn);
+    EXPECT_FALSE(pumpPosted());
+    GpiSetColor(backing.hps, CLR_RED);
+    const POINTL corner{0, 0};
+    GpiSetPel(backing.hps, &corner);
+    EXPECT_EQ(TestQueryBitmapPel(backing.hbm, 0, 0), 0xff0000u) << "the bitmap's space keeps the plot clip";
+    EXPECT_EQ(control.progress.iterates.load(), drawn);
+
+    // Left to itself, it posts its end, and finishPortrait marks it idle.
+    startPortrait(control, chaoticJob(4, 1000));
+    waitForDone();
+    EXPECT_EQ(windowLog.finished, 1);
+    EXPECT_FALSE(control.running);
+    EXPECT_EQ(control.progress.iterates.load(), 16'000u);
+
+    // The end message of a portrait that another start replaced leaves the
+    // new one running.
+    startPortrait(control, chaoticJob(4, 1000));
+    while (!control.ended.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    startPortrait(control, chaoticJob(4, 100'000'000));
+    EXPECT_TRUE(pumpPosted());
+    EXPECT_EQ(windowLog.finished, 1);
+    EXPECT_TRUE(control.running);
+    stopPortrait(control);
+    EXPECT_FALSE(control.running);
+    EXPECT_FALSE(pumpPosted());
+}
+
+}  // namespace
