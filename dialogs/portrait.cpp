@@ -36,10 +36,24 @@ void showNumber(HWND dialog, USHORT id, uint64_t value) {
     WinSetDlgItemText(dialog, id, text);
 }
 
+// The number fields' filter, but Enter counts only when pressed: here it is
+// OK, and its release, wherever the press went, must not check the fields a
+// second time.
+MRESULT WholeFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    const USHORT flags = SHORT1FROMMP(mp1);
+    const USHORT key = SHORT2FROMMP(mp2);
+    if (msg == WM_CHAR && (flags & KC_KEYUP) && (flags & KC_VIRTUALKEY) && (key == VK_NEWLINE || key == VK_ENTER))
+        return MRFROMLONG(TRUE);
+    return RangeFieldProc(field, msg, mp1, mp2);
+}
+
 void initialize(HWND dialog, PortraitSettings* settings) {
     caller = settings;
-    for (USHORT id : {IDD_PORTRAIT_COLUMNS, IDD_PORTRAIT_ROWS, IDD_PORTRAIT_ITERATES})
-        subclassNumberField(WinWindowFromID(dialog, id));
+    for (USHORT id : {IDD_PORTRAIT_COLUMNS, IDD_PORTRAIT_ROWS, IDD_PORTRAIT_ITERATES}) {
+        const HWND field = WinWindowFromID(dialog, id);
+        subclassNumberField(field);
+        WinSubclassWindow(field, WholeFieldProc);
+    }
     showNumber(dialog, IDD_PORTRAIT_COLUMNS, static_cast<uint64_t>(settings->columns));
     showNumber(dialog, IDD_PORTRAIT_ROWS, static_cast<uint64_t>(settings->rows));
     showNumber(dialog, IDD_PORTRAIT_ITERATES, settings->iterates);

@@ -2,25 +2,8 @@
 // the view, drawn in the background by the engine's workers, and how such a
 // portrait ends and enters the picture record.
 #include "dialogs/portrait.h"
-#include "platform/doscalls.h"
 #include "resources/ids.h"
 #include "ui/viewer.h"
-
-namespace {
-
-// Whether the running portrait has drawn every run whole. An end that the
-// main thread has already stopped may still be queued, and then finds either
-// no portrait or a newer one still drawing.
-bool portraitDrawnWhole(const PortraitControl& control) {
-    DosEnterCritSec();
-    bool whole = control.progress.drawn.size() == control.job.runs.size();
-    for (size_t i = 0; whole && i < control.job.runs.size(); ++i)
-        whole = control.progress.drawn[i] == control.job.runs[i].iterates;
-    DosExitCritSec();
-    return whole;
-}
-
-}  // namespace
 
 bool runInProgress() { return viewer.tracer.running || viewer.portrait.running; }
 
@@ -59,8 +42,9 @@ void makePortrait(HWND client) {
 }
 
 void onPortraitDone(HWND client) {
-    if (!viewer.portrait.running || !portraitDrawnWhole(viewer.portrait)) return;
-    finishPortrait(viewer.portrait);
+    // The end of a portrait that was stopped meanwhile, or of one that a new
+    // portrait replaced, changes nothing.
+    if (!finishPortrait(viewer.portrait)) return;
     appendPortraitRuns(viewer.picture, viewer.portrait);
     // Its pels may cover the frame lines and ticks, as a stopped run's do.
     if (!viewer.zoomBoxShown) redrawFrameAndTicks(client);

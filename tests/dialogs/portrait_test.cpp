@@ -125,6 +125,7 @@ TEST_F(PortraitDialogTest, RefusesWhatIsNoWholeNumberWithinTheFieldsBounds) {
             EXPECT_EQ(result, 0u);
             EXPECT_TRUE(settings == before);
         }
+        // Enter's release does not check the fields again.
         ASSERT_EQ(TestMessageBoxes().size(), 2u);
         for (const TestMessageBox& box : TestMessageBoxes()) {
             EXPECT_EQ(box.text, c.message);
