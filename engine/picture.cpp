@@ -149,11 +149,14 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
         OrbitRun run;
         if (!readDouble(f[1], &run.start.j) || !readDouble(f[2], &run.start.theta))
             return fail(lineError(lines.number(), "an orbit's start must be two finite numbers."));
-        uint64_t color = 0;
-        if (!readCount(f[3], 1000, &color) ||
-            std::find(colors.begin(), colors.end(), static_cast<LONG>(color)) == colors.end())
+        // Black and white have negative indices, written with a minus sign.
+        const bool negative = f[3].size() > 1 && f[3][0] == '-';
+        uint64_t magnitude = 0;
+        const bool whole = readCount(negative ? f[3].substr(1) : f[3], 1000, &magnitude);
+        const LONG color = negative ? -static_cast<LONG>(magnitude) : static_cast<LONG>(magnitude);
+        if (!whole || std::find(colors.begin(), colors.end(), color) == colors.end())
             return fail(lineError(lines.number(), "an orbit's colour is not one of the sixteen colours."));
-        run.colorIndex = static_cast<LONG>(color);
+        run.colorIndex = color;
         if (!readCount(f[4], PICTURE_MAX_ITERATES, &run.iterates))
             return fail(lineError(lines.number(), "an orbit's iterates must be a whole number up to 10^13."));
         read.runs.push_back(run);

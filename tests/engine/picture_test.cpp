@@ -103,4 +103,23 @@ TEST(PictureRecord, HoldsAtMostItsStatedNumberOfOrbits) {
     EXPECT_NE(error.find("more than 100000 orbits"), std::string::npos) << error;
 }
 
+// The colour dialog's black and white have negative indices.
+TEST(PictureRecord, BlackAndWhiteOrbitsReadBack) {
+    constexpr LONG DIALOG_COLORS[] = {-2, -1, 1, 2};
+    PictureRecord r;
+    r.runs = {{{1.0, 1.0}, -1, 5}, {{2.0, 2.0}, -2, 6}, {{3.0, 3.0}, 2, 7}};
+    PictureRecord read;
+    std::string error;
+    ASSERT_TRUE(parsePicture(formatPicture(r), DIALOG_COLORS, &read, &error)) << error;
+    ASSERT_EQ(read.runs.size(), 3u);
+    EXPECT_EQ(read.runs[0].colorIndex, -1);
+    EXPECT_EQ(read.runs[1].colorIndex, -2);
+    EXPECT_EQ(read.runs[2].colorIndex, 2);
+    for (const char* bad : {" --1 ", " - ", " -3 ", " -0 "}) {
+        std::string text = formatPicture(r);
+        text.replace(text.find(" -1 "), 4, bad);
+        EXPECT_FALSE(parsePicture(text, DIALOG_COLORS, &read, &error)) << bad;
+    }
+}
+
 }  // namespace
