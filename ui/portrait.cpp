@@ -26,6 +26,8 @@ void makePortrait(HWND client) {
         return;
     // As a click does: whatever runs stops, and the rectangle goes.
     if (runInProgress()) stopRun(client);
+    // The dialog has ended any drag as its release would; were one still
+    // going on, the command is refused as Clear Screen refuses it.
     if (viewer.dragActive) {
         refusalBeep();
         return;
