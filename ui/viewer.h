@@ -85,10 +85,8 @@ void stopOrbit();
 // Whether an orbit or a portrait is being drawn.
 bool runInProgress();
 // The picture as it stands, the running orbit or portrait counted up to now;
-// read inside the critical section for counts that agree with the pels. The
-// pels of
-// the window and the bitmap hold exactly that while the caller stays in the
-// critical section.
+// the pels of the window and the bitmap hold exactly that while the caller
+// stays in the critical section, where a portrait's counts are read.
 PictureRecord pictureAsItStands();
 // The Portrait command: the dialog, then a portrait of the view in the
 // background. When it ends by itself (WM_PORTRAITDONE) its orbits enter the
