@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <thread>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
+#endif
+
 #include "engine/orbit.h"
 #include "engine/vector_state.h"
 #include "platform/doscalls.h"
@@ -13,28 +17,24 @@
 namespace {
 
 // A worker computes this many iterates, all its orbits together, outside the
-// critical section and then writes them in one stay inside it.
+// critical section and then writes them in one stay inside it. Larger
+// batches make the section's cost per iterate smaller; this size keeps a
+// stay in it to some ten microseconds.
 constexpr int ITERATES_PER_BATCH = 2048;
 // Rounds (one iterate of each orbit) between two looks at the stop flag: a
 // few microseconds.
-constexpr int ROUNDS_PER_STOP_TEST = 32;
+constexpr int ROUNDS_PER_STOP_TEST = 64;
 constexpr ULONG WORKER_STACK_SIZE = 65536;
 constexpr ULONG COORDINATOR_STACK_SIZE = 65536;
 
-// One computed iterate: where it goes and which run it belongs to.
-struct Entry {
-    PagePoint page;
-    uint32_t run;
-};
-
 // A presentation space with its writer, the RGB value of each run's colour on
-// it, and for each of its pels the run that owns it (run + 1; 0 while no run
-// of this portrait has set it).
+// it, and for each of its pels the last run that set it: an unsigned integer
+// of ownerSize bytes, the run's number (0 also while no run has set it).
 struct Space {
     HPS hps = NULLHANDLE;
     PELWRITER writer{};
     std::vector<uint32_t> rgb;
-    std::vector<uint32_t> owner;
+    std::vector<unsigned char> owner;
 };
 
 // What the workers of one portrait share. The spaces, the owners and
@@ -48,6 +48,13 @@ struct Portrait {
     // The two writers place every position on the same pel with the same
     // stride, so one owner decides for both.
     bool samePlaces = false;
+    // Counts the queries of the writers, so that a worker knows whether the
+    // places it computed outside the section still hold.
+    uint32_t layout = 0;
+    // The owners take the fewest bytes that number every run: the fewer, the
+    // more of them the processor's caches hold, and looking an owner up is
+    // most of the drawing's cost.
+    size_t ownerSize = 4;
 };
 
 size_t pelCount(const PELWRITER& w) {
@@ -64,51 +71,252 @@ void refreshWriters(Portrait& p) {
         if (GpiPelWriterValid(s.writer)) continue;
         PELWRITER fresh;
         s.writer = GpiQueryPelWriter(s.hps, &fresh) ? fresh : PELWRITER{};
-        s.owner.assign(pelCount(s.writer), 0);
+        s.owner.assign(pelCount(s.writer) * p.ownerSize, 0);
         changed = true;
     }
-    if (changed && p.spaceCount == 2) {
-        const PELWRITER &a = p.spaces[0].writer, &b = p.spaces[1].writer;
-        p.samePlaces = a.pels && b.pels && GpiPelWritersAgree(a, b) && a.stride == b.stride;
-    }
+    if (!changed) return;
+    ++p.layout;
+    const PELWRITER &a = p.spaces[0].writer, &b = p.spaces[1].writer;
+    p.samePlaces = p.spaceCount == 2 && a.pels && b.pels && GpiPelWritersAgree(a, b) && a.stride == b.stride;
 }
 
 // Sets the pel of a run on one space unless a later run owns it already.
-// Returns whether it was set.
-inline bool claimPel(Space& s, PELPLACE place, uint32_t run) {
-    uint32_t& owner =
-        s.owner[static_cast<size_t>(place.row) * static_cast<size_t>(s.writer.stride) + static_cast<size_t>(place.x)];
-    // An equal owner means the pel already has this run's colour.
-    if (run + 1 <= owner) return false;
-    owner = run + 1;
+template <class Owner>
+void claimPel(Space& s, PELPLACE place, uint32_t run) {
+    Owner& owner =
+        reinterpret_cast<Owner*>(s.owner.data())[static_cast<size_t>(place.row) * static_cast<size_t>(s.writer.stride) +
+                                                 static_cast<size_t>(place.x)];
+    if (run < owner) return;
+    owner = static_cast<Owner>(run);
     s.writer.rgb = s.rgb[run];
     GpiSetPlacedPel(s.writer, place);
-    return true;
+}
+
+// The iterates a worker computed since its last stay in the section, in the
+// order computed, and those whose pel on the first space the clip lets
+// through, with the offset of that pel. The placed arrays have room for a
+// whole vector stored past the last one.
+struct Batch {
+    std::vector<double> j = std::vector<double>(ITERATES_PER_BATCH);
+    std::vector<double> theta = std::vector<double>(ITERATES_PER_BATCH);
+    std::vector<uint32_t> run = std::vector<uint32_t>(ITERATES_PER_BATCH);
+    int size = 0;
+    std::vector<uint32_t> placedOffset = std::vector<uint32_t>(ITERATES_PER_BATCH + 4);
+    std::vector<uint32_t> placedRun = std::vector<uint32_t>(ITERATES_PER_BATCH + 4);
+    int placed = 0;
+    // The iterates of each run in the batch.
+    std::vector<std::pair<uint32_t, uint64_t>> counts;
+    // The writer the offsets were computed with, its layout number, and the
+    // owners of the first space as they were then (only ever prefetched
+    // outside the section, which is harmless should they have moved).
+    PELWRITER placement{};
+    uint32_t layout = 0;
+    const unsigned char* owners = nullptr;
+    size_t ownerSize = 1;
+};
+
+// GpiPlacePel of worldToPage for iterate i, kept when the clip lets it
+// through. Without a branch: whether it does is as good as random.
+inline int placeOne(Batch& b, int i, const PELWRITER& w, const PlotFrame& f, int n) {
+    const PagePoint page = worldToPage(f, b.j[i], b.theta[i]);
+    PELPLACE place{0, 0};
+    const bool inside = GpiPlacePel(w, page.x, page.y, &place);
+    b.placedOffset[n] = static_cast<uint32_t>(place.row * w.stride + place.x);
+    b.placedRun[n] = b.run[i];
+    return n + inside;
+}
+
+#if defined(__x86_64__) || defined(_M_X64)
+// For each mask of four lanes, the lanes it keeps moved to the front; and
+// how many it keeps.
+struct Compaction {
+    int32_t lanes[16][4];
+    int count[16];
+    constexpr Compaction() : lanes{}, count{} {
+        for (int m = 0; m < 16; ++m) {
+            int k = 0;
+            for (int lane = 0; lane < 4; ++lane)
+                if (m & (1 << lane)) lanes[m][k++] = lane;
+            count[m] = k;
+        }
+    }
+};
+constexpr Compaction COMPACTION;
+
+// Four iterates at a time, with the same operations in the same order as
+// worldToPage and GpiPlacePel. The conversion gives INT32_MIN for what does
+// not fit 32 bits, where truncateToPage may give INT32_MAX: such iterates are
+// placed one by one.
+__attribute__((target("avx2"))) int placeFourAtATime(Batch& b, const PELWRITER& w, const PlotFrame& f, int* next) {
+    const __m256d jMin = _mm256_set1_pd(f.jMin), jScale = _mm256_set1_pd(f.jScale);
+    const __m256d leftMargin = _mm256_set1_pd(static_cast<double>(f.leftMargin));
+    const __m256d thetaMin = _mm256_set1_pd(f.thetaMin), thetaScale = _mm256_set1_pd(f.thetaScale);
+    const __m256d bottomMargin = _mm256_set1_pd(static_cast<double>(f.bottomMargin));
+    const __m256d pelsPerUnit = _mm256_set1_pd(w.pelsPerUnit);
+    const __m128i outOfRange = _mm_set1_epi32(INT32_MIN), zero = _mm_setzero_si128();
+    const __m128i clipLeft = _mm_set1_epi32(w.clipLeft - 1), clipRight = _mm_set1_epi32(w.clipRight);
+    const __m128i clipBottom = _mm_set1_epi32(w.clipBottom - 1), clipTop = _mm_set1_epi32(w.clipTop);
+    const __m128i stride = _mm_set1_epi32(static_cast<int32_t>(w.stride));
+    const __m128i lastRow = _mm_set1_epi32(w.height - 1);
+    int n = 0, i = 0;
+    for (; i + 4 <= b.size; i += 4) {
+        const __m256d j = _mm256_loadu_pd(&b.j[i]), theta = _mm256_loadu_pd(&b.theta[i]);
+        const __m128i pageX =
+            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(j, jMin), jScale), leftMargin));
+        const __m128i pageY =
+            _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(theta, thetaMin), thetaScale), bottomMargin));
+        if (!_mm_testz_si128(_mm_or_si128(_mm_cmpeq_epi32(pageX, outOfRange), _mm_cmpeq_epi32(pageY, outOfRange)),
+                             _mm_set1_epi32(-1))) {
+            for (int k = i; k < i + 4; ++k) n = placeOne(b, k, w, f, n);
+            continue;
+        }
+        // A negative page position is refused before it is converted, as a
+        // small one would truncate to pel 0.
+        const __m128i negative = _mm_or_si128(_mm_cmplt_epi32(pageX, zero), _mm_cmplt_epi32(pageY, zero));
+        __m128i x = pageX, y = pageY;
+        if (!w.identity) {
+            x = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(pageX), pelsPerUnit));
+            y = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(pageY), pelsPerUnit));
+        }
+        const __m128i inside = _mm_andnot_si128(
+            negative, _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x, clipLeft), _mm_cmplt_epi32(x, clipRight)),
+                                    _mm_and_si128(_mm_cmpgt_epi32(y, clipBottom), _mm_cmplt_epi32(y, clipTop))));
+        const __m128i offset = _mm_add_epi32(_mm_mullo_epi32(_mm_sub_epi32(lastRow, y), stride), x);
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(inside));
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(COMPACTION.lanes[mask]));
+        const __m128i runs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.run[i]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&b.placedOffset[n]),
+                         _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(offset), keep)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&b.placedRun[n]),
+                         _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(runs), keep)));
+        n += COMPACTION.count[mask];
+    }
+    *next = i;
+    return n;
+}
+#endif
+
+// The pel of every iterate on the first space, as GpiPlacePel gives it for
+// the page position worldToPage gives; then a hint to fetch their owners.
+void placeBatch(Batch& b, const PlotFrame& frame) {
+    // Copies, which the stores into the batch cannot change.
+    const PELWRITER w = b.placement;
+    const PlotFrame f = frame;
+    int n = 0, i = 0;
+#if defined(__x86_64__) || defined(_M_X64)
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2) n = placeFourAtATime(b, w, f, &i);
+#endif
+    for (; i < b.size; ++i) n = placeOne(b, i, w, f, n);
+    b.placed = n;
+    for (int k = 0; k < n; ++k) __builtin_prefetch(b.owners + b.placedOffset[k] * b.ownerSize);
+}
+
+// Adds the plot area to what a writer has set since its last flush: a
+// portrait's batch spreads over most of it.
+void addPlotToSetBox(PELWRITER& w) {
+    w.setLeft = std::min(w.setLeft, w.clipLeft);
+    w.setRight = std::max(w.setRight, w.clipRight - 1);
+    w.setTop = std::min(w.setTop, w.height - w.clipTop);
+    w.setBottom = std::max(w.setBottom, w.height - 1 - w.clipBottom);
+}
+
+// Inside the section: the first space's placement for the next batch.
+void takePlacement(const Portrait& p, Batch& b) {
+    b.placement = p.spaces[0].writer;
+    b.layout = p.layout;
+    b.owners = p.spaces[0].owner.data();
+    b.ownerSize = p.ownerSize;
+}
+
+// Sets the pels of a batch whose owners allow it on the first space, and on
+// the second where it places alike; whether any was set.
+template <class Owner>
+bool setPlacedPels(Space& a, Space* second, const Batch& b) {
+    Owner* owner = reinterpret_cast<Owner*>(a.owner.data());
+    uint32_t* pels = a.writer.pels;
+    const uint32_t* rgb = a.rgb.data();
+    uint32_t* secondPels = second ? second->writer.pels : nullptr;
+    const uint32_t* secondRgb = second ? second->rgb.data() : nullptr;
+    const uint32_t* offset = b.placedOffset.data();
+    const uint32_t* runs = b.placedRun.data();
+    uint32_t sink;
+    bool any = false;
+    for (int i = 0; i < b.placed; ++i) {
+        const uint32_t at = offset[i];
+        const uint32_t run = runs[i];
+        // A pel of the same run is set again (run 0 and an unset pel look
+        // alike), which costs less than telling them apart. There is no
+        // branch, which would go wrong about as often as right: a pel that
+        // stays is written to a sink instead.
+        const Owner was = owner[at];
+        const bool set = run >= was;
+        any |= set;
+        owner[at] = set ? static_cast<Owner>(run) : was;
+        *(set ? pels + at : &sink) = rgb[run];
+        if (secondPels) *(set ? secondPels + at : &sink) = secondRgb[run];
+    }
+    return any;
+}
+
+template <class Owner>
+void claimPels(Space& s, const Batch& b, const PlotFrame& frame) {
+    for (int i = 0; i < b.size; ++i) {
+        const PagePoint page = worldToPage(frame, b.j[i], b.theta[i]);
+        PELPLACE place;
+        if (GpiPlacePel(s.writer, page.x, page.y, &place)) claimPel<Owner>(s, place, b.run[i]);
+    }
 }
 
 // Writes a batch: every pel whose owner allows it, on both spaces, and the
-// counts, all in one stay in the critical section.
-void writeBatch(Portrait& p, const Entry* entries, int count) {
+// counts, all in one stay in the critical section. The batch leaves with the
+// placement for the next one.
+void writeBatch(Portrait& p, Batch& b) {
+    const PlotFrame& frame = p.job.frame;
     DosEnterCritSec();
     refreshWriters(p);
     Space& a = p.spaces[0];
-    Space& b = p.spaces[1];
-    const bool two = p.spaceCount == 2;
-    std::vector<uint64_t>& drawn = p.progress.drawn;
-    for (int i = 0; i < count; ++i) {
-        const Entry& e = entries[i];
-        PELPLACE place;
-        if (GpiPlacePel(a.writer, e.page.x, e.page.y, &place) && claimPel(a, place, e.run) && p.samePlaces) {
-            b.writer.rgb = b.rgb[e.run];
-            GpiSetPlacedPel(b.writer, place);
+    Space& second = p.spaces[1];
+    if (b.layout != p.layout) {
+        takePlacement(p, b);
+        placeBatch(b, frame);
+    }
+    if (a.writer.pels) {
+        Space* alike = p.samePlaces ? &second : nullptr;
+        const bool set = p.ownerSize == 1   ? setPlacedPels<uint8_t>(a, alike, b)
+                         : p.ownerSize == 2 ? setPlacedPels<uint16_t>(a, alike, b)
+                                            : setPlacedPels<uint32_t>(a, alike, b);
+        if (set) {
+            addPlotToSetBox(a.writer);
+            if (alike) addPlotToSetBox(second.writer);
         }
-        if (two && !p.samePlaces && GpiPlacePel(b.writer, e.page.x, e.page.y, &place)) claimPel(b, place, e.run);
-        ++drawn[e.run];
+    }
+    if (p.spaceCount == 2 && !p.samePlaces) {
+        // Surfaces that place differently each keep their own owners.
+        switch (p.ownerSize) {
+            case 1:
+                claimPels<uint8_t>(second, b, frame);
+                break;
+            case 2:
+                claimPels<uint16_t>(second, b, frame);
+                break;
+            default:
+                claimPels<uint32_t>(second, b, frame);
+                break;
+        }
     }
     GpiFlushPelWriter(a.writer);
-    if (two) GpiFlushPelWriter(b.writer);
-    p.progress.iterates.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
+    if (p.spaceCount == 2) GpiFlushPelWriter(second.writer);
+    uint64_t total = 0;
+    for (const auto& [run, count] : b.counts) {
+        p.progress.drawn[run] += count;
+        total += count;
+    }
+    p.progress.iterates.fetch_add(total, std::memory_order_relaxed);
+    takePlacement(p, b);
     DosExitCritSec();
+    b.size = 0;
+    b.counts.clear();
 }
 
 // One orbit a worker is tracing.
@@ -116,7 +324,8 @@ struct Slot {
     uint32_t run = 0;
     double j = 0.0;
     double theta = 0.0;
-    uint64_t left = 0;  // iterates still to compute
+    uint64_t left = 0;     // iterates still to compute
+    uint64_t counted = 0;  // iterates in the current batch
 };
 
 // Takes the next seed with iterates to draw; false when none is left.
@@ -126,45 +335,89 @@ bool takeSeed(Portrait& p, Slot& slot) {
         const size_t n = p.nextSeed.fetch_add(1, std::memory_order_relaxed);
         if (n >= runs.size()) return false;
         if (runs[n].iterates == 0) continue;
-        slot = Slot{static_cast<uint32_t>(n), runs[n].start.j, runs[n].start.theta, runs[n].iterates};
+        slot = Slot{static_cast<uint32_t>(n), runs[n].start.j, runs[n].start.theta, runs[n].iterates, 0};
         return true;
     }
 }
 
+// Steps the first N slots `rounds` times each, in turn, into the batch. The
+// orbits are independent, so the processor overlaps their steps.
+template <int N>
+void stepRounds(Slot* slots, int rounds, double k, Batch& b) {
+    double j[N], theta[N];
+    for (int i = 0; i < N; ++i) {
+        j[i] = slots[i].j;
+        theta[i] = slots[i].theta;
+    }
+    int n = b.size;
+    for (int r = 0; r < rounds; ++r) {
+        for (int i = 0; i < N; ++i) {
+            b.j[n] = j[i];
+            b.theta[n] = theta[i];
+            b.run[n] = slots[i].run;
+            ++n;
+            const OrbitPoint next = stepStandardMap({j[i], theta[i]}, k);
+            j[i] = next.j;
+            theta[i] = next.theta;
+        }
+    }
+    b.size = n;
+    for (int i = 0; i < N; ++i) {
+        slots[i].j = j[i];
+        slots[i].theta = theta[i];
+        slots[i].left -= static_cast<uint64_t>(rounds);
+        slots[i].counted += static_cast<uint64_t>(rounds);
+    }
+}
+
+template <int N>
+void stepActive(int active, Slot* slots, int rounds, double k, Batch& b) {
+    if (active == N)
+        stepRounds<N>(slots, rounds, k, b);
+    else if constexpr (N > 1)
+        stepActive<N - 1>(active, slots, rounds, k, b);
+}
+
 void worker(Portrait& p) {
     cleanVectorState();
-    const PlotFrame frame = p.job.frame;
     const double k = p.job.k;
-    std::vector<Entry> buffer(ITERATES_PER_BATCH);
+    Batch batch;
+    DosEnterCritSec();
+    takePlacement(p, batch);
+    DosExitCritSec();
     Slot slots[PORTRAIT_ORBITS_PER_WORKER];
     int active = 0;
     while (active < PORTRAIT_ORBITS_PER_WORKER && takeSeed(p, slots[active])) ++active;
     bool stopped = false;
     while (active > 0 && !stopped) {
-        int n = 0;
-        int untilStopTest = ROUNDS_PER_STOP_TEST;
-        while (active > 0 && n + active <= ITERATES_PER_BATCH) {
-            for (int i = 0; i < active; ++i) {
+        while (active > 0 && batch.size + active <= ITERATES_PER_BATCH) {
+            uint64_t rounds =
+                static_cast<uint64_t>(std::min((ITERATES_PER_BATCH - batch.size) / active, ROUNDS_PER_STOP_TEST));
+            for (int i = 0; i < active; ++i) rounds = std::min(rounds, slots[i].left);
+            stepActive<PORTRAIT_ORBITS_PER_WORKER>(active, slots, static_cast<int>(rounds), k, batch);
+            for (int i = 0; i < active;) {
                 Slot& s = slots[i];
-                buffer[n++] = Entry{worldToPage(frame, s.j, s.theta), s.run};
-                const OrbitPoint next = stepStandardMap({s.j, s.theta}, k);
-                s.j = next.j;
-                s.theta = next.theta;
-                if (--s.left == 0 && !takeSeed(p, s)) {
-                    // The last slot moves into the finished one's place; it is
-                    // stepped in the next round.
-                    slots[i] = slots[--active];
+                if (s.left != 0) {
+                    ++i;
+                    continue;
                 }
+                batch.counts.emplace_back(s.run, s.counted);
+                // The last slot takes a finished one's place when no seed is left.
+                if (!takeSeed(p, s)) s = slots[--active];
             }
-            if (--untilStopTest == 0) {
-                untilStopTest = ROUNDS_PER_STOP_TEST;
-                if (p.progress.stop.load(std::memory_order_relaxed)) {
-                    stopped = true;
-                    break;
-                }
+            if (p.progress.stop.load(std::memory_order_relaxed)) {
+                stopped = true;
+                break;
             }
         }
-        if (n > 0) writeBatch(p, buffer.data(), n);
+        for (int i = 0; i < active; ++i) {
+            if (slots[i].counted == 0) continue;
+            batch.counts.emplace_back(slots[i].run, slots[i].counted);
+            slots[i].counted = 0;
+        }
+        if (batch.size == 0) continue;
+        placeBatch(batch, p.job.frame);
+        writeBatch(p, batch);
     }
 }
 
@@ -273,6 +526,7 @@ bool drawPortrait(const PortraitJob& job, HPS first, HPS second, int workers, Po
     progress.iterates.store(0, std::memory_order_relaxed);
     prepare(first, job.frame);
     if (second) prepare(second, job.frame);
+    p.ownerSize = job.runs.size() <= 0x100 ? 1 : job.runs.size() <= 0x10000 ? 2 : 4;
     p.spaces[0].hps = first;
     p.spaces[1].hps = second;
     p.spaceCount = second ? 2 : 1;

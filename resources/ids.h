@@ -16,6 +16,7 @@
 #define IDM_COLORS 21
 #define IDM_SETK 22
 #define IDM_SETKEXACT 23
+#define IDM_PORTRAIT 24
 #define IDM_RANGE 30
 #define IDM_SETRANGES 31
 #define IDM_ZOOMOUT 32
@@ -34,6 +35,7 @@
 #define DLG_STARTORBIT 600
 #define DLG_PICTURESIZE 700
 #define DLG_ABOUT 800
+#define DLG_PORTRAIT 900
 
 // The help table of the main window and its subtables.
 #define HELP_TABLE_MAIN 1000

@@ -22,6 +22,7 @@ constexpr MenuItemResource optionItems[] = {
     {IDM_COLORS, MIS_TEXT, 0, "~Colors... \tC", {}},
     {IDM_SETK, MIS_TEXT, 0, "Set ~K... \tK", {}},
     {IDM_SETKEXACT, MIS_TEXT, 0, "Set K E~xactly...", {}},
+    {IDM_PORTRAIT, MIS_TEXT, 0, "~Portrait...\tP", {}},
 };
 
 constexpr MenuItemResource rangeItems[] = {
@@ -63,6 +64,8 @@ constexpr ACCEL accelerators[] = {
     {AF_CHAR | AF_SHIFT, 'r', IDM_SETRANGES},
     {AF_CHAR | AF_CONTROL, 's', IDM_SAVEPICTURE},
     {AF_CHAR | AF_CONTROL, 'o', IDM_OPENPICTURE},
+    {AF_CHAR, 'p', IDM_PORTRAIT},
+    {AF_CHAR | AF_SHIFT, 'p', IDM_PORTRAIT},
 };
 
 }  // namespace

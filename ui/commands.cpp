@@ -82,6 +82,9 @@ MRESULT onCommand(HWND client, USHORT command) {
     case IDM_SETKEXACT:
         setK(client, KExactDlgProc, DLG_KEXACT);
         return MRFROMLONG(TRUE);
+    case IDM_PORTRAIT:
+        makePortrait(client);
+        return MRFROMLONG(TRUE);
     case IDM_SAVEPICTURE:
         savePicture(client);
         return MRFROMLONG(TRUE);

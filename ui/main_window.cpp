@@ -47,6 +47,9 @@ MRESULT onCreate(HWND client) {
     tracer.plotFrame = &viewer.plotFrame;
     tracer.orbitPoint = &viewer.orbitPoint;
     tracer.clientWindow = client;
+    viewer.portrait.clientWindow = client;
+    viewer.portrait.backingBitmap = &viewer.backing;
+    viewer.portraitSettings = PortraitSettings{};
 
     DosCreateEventSem(nullptr, &tracer.startSemaphore, 0, FALSE);
     DosCreateEventSem(nullptr, &tracer.ackSemaphore, 0, FALSE);
@@ -82,6 +85,7 @@ void onDestroy(HWND client) {
     viewer.zoomPointer = NULLHANDLE;
     DestroyHelp(viewer.helpInstance);
     viewer.helpInstance = NULLHANDLE;
+    stopPortrait(viewer.portrait);
     if (viewer.tracer.thread != 0) shutdownTracer(viewer.tracer);
     destroyBackingBitmap(viewer.backing);
     DosCloseEventSem(viewer.tracer.startSemaphore);
@@ -119,7 +123,7 @@ MRESULT onTimer(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (SHORT1FROMMP(mp1) != AXES_TIMER) return WinDefWindowProc(client, msg, mp1, mp2);
     // The inverted zoom rectangle never coexists with a run; were it shown,
     // lines drawn over it would spoil its erasure.
-    if (viewer.tracer.running && !viewer.zoomBoxShown) repairAxes(client);
+    if (runInProgress() && !viewer.zoomBoxShown) repairAxes(client);
     refreshStatus(client);
     return MRFROMLONG(0);
 }
@@ -163,6 +167,10 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return onButton2Down(client, mp1);
     case WM_BUTTON2UP:
         return onButton2Up(client, msg, mp1, mp2);
+    case WM_PORTRAITDONE:
+        onPortraitDone(client);
+        refreshStatus(client);
+        return MRFROMLONG(0);
     case HM_ERROR:
         return onHelpError();
     case HM_QUERY_KEYS_HELP:
@@ -210,7 +218,7 @@ void repairAxes(HWND client) {
 }
 
 void stopRun(HWND client) {
-    if (viewer.tracer.running) {
+    if (runInProgress()) {
         stopOrbit();
         if (!viewer.zoomBoxShown) redrawFrameAndTicks(client);
     }

@@ -99,17 +99,20 @@ void endDrag() {
     WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
 }
 
+void removeZoomBox(HWND client) {
+    if (!viewer.zoomBoxShown) return;
+    viewer.zoomBoxShown = FALSE;
+    disableMenuItem(client, IDM_ZOOMIN);
+    HPS ps = clientPageSpace(client);
+    setPlotClip(ps, viewer.plotFrame);
+    drawCurrentZoomBox(ps);
+    resetPlotClip(ps);
+    WinReleasePS(ps);
+}
+
 void startOrbitAt(HWND client, OrbitPoint start) {
-    if (viewer.tracer.running) stopRun(client);
-    if (viewer.zoomBoxShown) {
-        viewer.zoomBoxShown = FALSE;
-        disableMenuItem(client, IDM_ZOOMIN);
-        HPS ps = clientPageSpace(client);
-        setPlotClip(ps, viewer.plotFrame);
-        drawCurrentZoomBox(ps);
-        resetPlotClip(ps);
-        WinReleasePS(ps);
-    }
+    if (runInProgress()) stopRun(client);
+    removeZoomBox(client);
     if (insideRanges(start, viewer.ranges)) {
         enableMenuItem(client, IDM_STOP);
         viewer.orbitPoint = start;

@@ -72,6 +72,8 @@ void startOrbit(bool continuation) {
 }
 
 void stopOrbit() {
+    // A portrait ends wherever an orbit would, but for a focus change.
+    stopPortraitRun();
     if (!viewer.tracer.running) return;
     stopTracer(viewer.tracer);
     auto& runs = viewer.picture.runs;
@@ -84,6 +86,7 @@ void stopOrbit() {
 PictureRecord pictureAsItStands() {
     PictureRecord record = viewer.picture;
     if (viewer.tracer.running && !record.runs.empty()) record.runs.back().iterates += viewer.tracer.iterates.load();
+    if (viewer.portrait.running) appendPortraitRuns(record, viewer.portrait);
     return record;
 }
 

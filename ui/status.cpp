@@ -77,6 +77,15 @@ std::string runningText(OrbitPoint start, int jDecimals, int thetaDecimals, uint
     return text;
 }
 
+std::string portraitText(int columns, int rows, uint64_t iterates, uint64_t total, double iteratesPerSecond) {
+    char text[160];
+    const uint64_t percent = total > 0 ? iterates * 100 / total : 0;
+    std::snprintf(text, sizeof text, "Portrait %d x %d: %s of %s iterates (%llu %%), %.1f M/s", columns, rows,
+                  groupedDigits(iterates).c_str(), groupedDigits(total).c_str(),
+                  static_cast<unsigned long long>(percent), iteratesPerSecond / 1e6);
+    return text;
+}
+
 std::string pictureText(uint64_t iterates) { return "Picture: " + groupedDigits(iterates) + " iterates"; }
 
 double steadySeconds() {
@@ -104,7 +113,16 @@ void refreshStatus(HWND client) {
     // The run's last record holds what its earlier stretches drew (a focus
     // change interrupts a run); the counter holds the current stretch.
     const uint64_t stretch = tracer.iterates.load(std::memory_order_relaxed);
-    if (tracer.running && !viewer.picture.runs.empty()) {
+    if (viewer.portrait.running) {
+        const PortraitSettings& grid = viewer.portraitSettings;
+        const uint64_t drawn = viewer.portrait.progress.iterates.load(std::memory_order_relaxed);
+        const double seconds = steadySeconds() - viewer.portraitStartSeconds;
+        WinSetStatusText(frame, STATUS_RUN,
+                         portraitText(grid.columns, grid.rows, drawn,
+                                      grid.iterates * static_cast<uint64_t>(grid.columns * grid.rows),
+                                      seconds > 0.0 ? drawn / seconds : 0.0)
+                             .c_str());
+    } else if (tracer.running && !viewer.picture.runs.empty()) {
         const OrbitRun& run = viewer.picture.runs.back();
         const double seconds = steadySeconds() - viewer.runStartSeconds;
         int jDecimals, thetaDecimals;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/picture.h"
+#include "engine/portrait.h"
 #include "engine/tracer.h"
 #include "platform/pmwin.h"
 #include "plot/axes.h"
@@ -48,6 +49,12 @@ struct ViewerState {
     // When the tracer's current stretch of the run began, in seconds of a
     // steady clock, for the rate the status line shows.
     double runStartSeconds = 0.0;
+    // The portrait drawn in the background, and the values of the Portrait
+    // dialog's last OK, which it shows the next time.
+    PortraitControl portrait;
+    PortraitSettings portraitSettings;
+    // When the running portrait began, for its rate.
+    double portraitStartSeconds = 0.0;
 };
 
 // Zoom Back remembers at most this many views; the oldest go first.
@@ -74,14 +81,26 @@ void enableMenuItem(HWND client, USHORT id);
 void disableMenuItem(HWND client, USHORT id);
 
 // Starts the tracer from the orbit point: a new orbit in the picture, or the
-// one that a focus change interrupted, which counts on. And stops it, if it
-// runs, counting its iterates into the picture.
+// one that a focus change interrupted, which counts on. And stops it, or a
+// portrait, whichever runs, counting its iterates into the picture.
 void startOrbit(bool continuation);
 void stopOrbit();
-// The picture as it stands, the running orbit counted up to now; the pels of
-// the window and the bitmap hold exactly that while the caller stays in the
-// critical section.
+// Whether an orbit or a portrait is being drawn.
+bool runInProgress();
+// The picture as it stands, the running orbit or portrait counted up to now;
+// the pels of the window and the bitmap hold exactly that while the caller
+// stays in the critical section, where a portrait's counts are read.
 PictureRecord pictureAsItStands();
+// The Portrait command: the dialog, then a portrait of the view in the
+// background. When it ends by itself (WM_PORTRAITDONE) its orbits enter the
+// picture and Stop is disabled. Stopping it counts the orbits as far as they
+// are drawn.
+void makePortrait(HWND client);
+void onPortraitDone(HWND client);
+void stopPortraitRun();
+// The runs of the portrait as far as progress.drawn says, appended to a
+// record in seed order; runs that drew nothing are left out.
+void appendPortraitRuns(PictureRecord& record, const PortraitControl& control);
 // Save Picture and Open Picture, and the opening of a chosen file that Open
 // Picture and a picture named on the command line share.
 void savePicture(HWND client);
@@ -95,6 +114,9 @@ void stopRun(HWND client);
 // pels of them that differ on the window.
 void redrawFrameAndTicks(HWND client);
 void repairAxes(HWND client);
+
+// Takes the zoom rectangle off the window, as a new run does.
+void removeZoomBox(HWND client);
 
 // A presentation space of the client in page units; released by the caller.
 HPS clientPageSpace(HWND client);
@@ -146,6 +168,7 @@ std::string groupedDigits(uint64_t n);
 std::string runningText(OrbitPoint start, int jDecimals, int thetaDecimals, uint64_t iterates,
                         double iteratesPerSecond);
 std::string pictureText(uint64_t iterates);
+std::string portraitText(int columns, int rows, uint64_t iterates, uint64_t total, double iteratesPerSecond);
 double steadySeconds();
 
 // Whether a point lies in the ranges; a NaN does not.

@@ -124,7 +124,11 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         std::lock_guard lock(queueMutex);
         postedMessages.push_back(QMSG{hwnd, msg, mp1, mp2, 0, {0, 0}, 0});
     }
-    if (waker) QCoreApplication::postEvent(waker, new QEvent(QEvent::User));
+    // The wake-up is built and queued inside Qt: from another thread (the
+    // portrait's end) an event built here would be handed over by Qt's own
+    // locking, which ThreadSanitizer does not see, and look as if it raced
+    // with the event filters that read it.
+    if (waker) QMetaObject::invokeMethod(waker, [] {}, Qt::QueuedConnection);
     return TRUE;
 }
 

@@ -624,6 +624,60 @@ def render(program, tmp):
 PLAIN_CASES["render"] = render
 
 
+def portrait(s):
+    """P draws a whole phase portrait: a small grid typed into its dialog and
+    Enter start it, Stop greys once it is done, and the plot holds orbit pels
+    all over the view. A long portrait runs on until Esc stops it."""
+    menu, fresh = s.open_menu(0)
+    stopped_menu = s.shot().crop(*fresh)
+    s.close_menu(menu)
+
+    def stop_greyed():
+        menu, place = s.open_menu(0)
+        greyed = s.shot().crop(*place) == stopped_menu
+        s.close_menu(menu)
+        return greyed
+
+    def ask_portrait(columns, rows, iterates):
+        s.key("p")
+        dialog = s.wait_window("^PM Zorva: portrait$", exclude=[s.main])
+        s.settled(s.geometry(dialog))
+        # The focus starts in the columns field; Tab goes on to rows, iterates.
+        for i, value in enumerate((columns, rows, iterates)):
+            if i:
+                s.key("Tab")
+            s.key("End", *["BackSpace"] * 12)
+            s.type_text(str(value))
+        s.key("Return")
+        s.wait_window_gone(dialog)
+
+    region = clip_area(s.plot)
+    ask_portrait(8, 6, 20000)
+    wait_for(stop_greyed, 10, "Stop to grey at the portrait's end")
+    image = s.settled(region).crop(*region)
+    check(image.count(h.BLUE) > 5000, "the portrait drew only %d pels" % image.count(h.BLUE))
+    w, hgt = image.width, image.height
+    for qx in (0, 1):
+        for qy in (0, 1):
+            quarter = image.crop(qx * w // 2, qy * hgt // 2, w // 2, hgt // 2)
+            check(quarter.count(h.BLUE) > 500, "a quarter of the view has %d portrait pels" % quarter.count(h.BLUE))
+
+    s.key("alt+c")
+    wait_for(lambda: blue_count(s) == 0, 5, "the plot to be cleared")
+    ask_portrait(8, 6, 1000000000)
+    wait_for(lambda: s.shot().crop(*region).count(h.BLUE) > 5000, 10, "the long portrait to draw")
+    time.sleep(1)
+    check(not stop_greyed(), "Stop is not enabled while a long portrait runs")
+    s.key("Escape")
+    wait_for(stop_greyed, 5, "Stop to grey after Esc")
+    settled = s.settled(region, timeout=5).crop(*region)
+    time.sleep(0.5)
+    check(s.shot().crop(*region) == settled, "the plot still changes after Esc")
+
+
+CASES["portrait"] = portrait
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)

@@ -92,5 +92,30 @@ TEST_F(AxesWholeTest, ARunningOrbitLeavesNoLastingDamage) {
     EXPECT_TRUE(viewer.tracer.running);
 }
 
+// A portrait's orbits cross the bottom frame line and its ticks as well: the
+// axes are drawn again at its end, and repaired while it runs.
+TEST_F(AxesWholeTest, APortraitLeavesTheAxesWholeAtItsEndAndWhileItRuns) {
+    const std::vector<Pel> axes = axesPels();
+    // Without the timer's repairs only the end can mend the axes.
+    constexpr ULONG AXES_TIMER = 1;
+    WinStopTimer(hab, client, AXES_TIMER);
+    portraitByKey(PortraitSettings{2, 2, 300'000, false});
+    ASSERT_TRUE(TestPumpUntil(
+        [this] {
+            dispatchPosted();
+            return !viewer.portrait.running;
+        },
+        20000));
+    ASSERT_GT(coveredInBitmap(axes), 0);
+    EXPECT_EQ(damagedOnWindow(axes), 0) << "at the end";
+
+    WinStartTimer(hab, client, AXES_TIMER, 100);
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
+    portraitByKey(PortraitSettings{2, 2, PORTRAIT_MAX_ITERATES, false});
+    ASSERT_TRUE(TestPumpUntil([&] { return coveredInBitmap(axes) > 0; }));
+    EXPECT_TRUE(TestPumpUntil([&] { return damagedOnWindow(axes) == 0; }, 10000)) << "while it runs";
+    EXPECT_TRUE(viewer.portrait.running);
+}
+
 }  // namespace
 }  // namespace viewer_test

@@ -134,6 +134,29 @@ TEST_F(PictureTest, ASavedPictureOpensAgainPelForPel) {
     EXPECT_EQ(differ, 0) << "the opened picture differs from the saved one";
 }
 
+// Saved as shown while a portrait draws, the file's record and its pels are
+// taken at one moment, so opening it gives the same pels.
+TEST_F(PictureTest, APortraitSavedAsShownWhileItDrawsOpensAgainPelForPel) {
+    startOrbitAt(4.0, 5.0);
+    portraitByKey(PortraitSettings{8, 8, PORTRAIT_MAX_ITERATES, true});
+    ASSERT_TRUE(viewer.portrait.running);
+    ASSERT_TRUE(TestPumpUntil([] { return viewer.portrait.progress.iterates.load() > 5'000'000; }, 20000));
+    const std::string path = (folder / "portrait.png").string();
+    save(path, true);
+    ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+    EXPECT_TRUE(viewer.portrait.running) << "saving stopped the portrait";
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    const size_t runs = viewer.picture.runs.size();
+    ASSERT_GT(runs, 2u);
+
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
+    open(path);
+    ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+    EXPECT_EQ(viewer.picture.runs.size(), runs);
+    TestPumpEvents();
+    EXPECT_EQ(windowPels(), filePels(path)) << "the file's record does not give its pels";
+}
+
 TEST_F(PictureTest, AnotherSizeEqualsAFreshReplayAtThatSize) {
     drawSomeOrbits();
     const std::string big = (folder / "big.png").string();

@@ -1,6 +1,8 @@
 // The portrait engine: the seeds of a grid, pels that equal a replay of the
 // runs in seed order whatever the number of workers and wherever a stop
 // lands, and the background run of a window with its end message.
+#include "engine/portrait.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/portrait.h"
 #include "engine/replay.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
@@ -42,6 +43,19 @@ MRESULT portraitWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
+// Two pictures alike pel for pel; else how many pels differ and where the
+// first is (pels are counted from the bottom-left corner, row by row).
+::testing::AssertionResult samePels(const std::vector<ULONG>& got, const std::vector<ULONG>& expected) {
+    if (got.size() != expected.size())
+        return ::testing::AssertionFailure() << got.size() << " pels where " << expected.size() << " were expected";
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i] != expected[i] && differ++ == 0) first = i;
+    if (differ == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differ << " pels differ, the first is pel number " << first << ": "
+                                         << std::hex << got[first] << " where " << expected[first] << " was expected";
+}
+
 class PortraitTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,8 +63,8 @@ protected:
         hmq = WinCreateMsgQueue(hab, 0);
         WinRegisterClass(hab, "PortraitTest", portraitWindowProc, 0, 0);
         ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PortraitTest", "Portrait", 0, NULLHANDLE, 0,
-                                   &client);
+        frame =
+            WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PortraitTest", "Portrait", 0, NULLHANDLE, 0, &client);
         TestResizeClient(client, WIDTH, HEIGHT);
         TestPumpEvents();
         windowLog = WindowLog{};
@@ -62,24 +76,30 @@ protected:
         WinDestroyMsgQueue(hmq);
     }
 
-    // A blank bitmap and the frame of the full view laid out on it.
-    BackingBitmap& blankBitmap() {
+    // A blank bitmap; one of the usual size also lays the frame of the full
+    // view out on itself.
+    BackingBitmap& blankBitmap(SIZEL size = SIZEL{WIDTH, HEIGHT}) {
         bitmaps.emplace_back();
-        recreateBackingBitmap(bitmaps.back(), client, SIZEL{WIDTH, HEIGHT});
-        layoutSurface(bitmaps.back().hps, SIZEL{WIDTH, HEIGHT}, ViewRanges{}, plotFrame);
+        recreateBackingBitmap(bitmaps.back(), client, size);
+        if (size.cx == WIDTH && size.cy == HEIGHT) layoutSurface(bitmaps.back().hps, size, ViewRanges{}, plotFrame);
+        sizes.push_back(size);
         return bitmaps.back();
     }
 
-    static std::vector<ULONG> pelsOf(const BackingBitmap& b) {
+    std::vector<ULONG> pelsOf(const BackingBitmap& b) {
+        size_t n = 0;
+        while (&bitmaps[n] != &b) ++n;
+        const SIZEL size = sizes[n];
         std::vector<ULONG> pels;
-        for (LONG y = 0; y < HEIGHT; ++y)
-            for (LONG x = 0; x < WIDTH; ++x) pels.push_back(TestQueryBitmapPel(b.hbm, x, y));
+        for (LONG y = 0; y < size.cy; ++y)
+            for (LONG x = 0; x < size.cx; ++x) pels.push_back(TestQueryBitmapPel(b.hbm, x, y));
         return pels;
     }
 
-    // The pels of the runs drawn one after another, with the given counts.
-    std::vector<ULONG> replayed(double k, const std::vector<OrbitRun>& runs) {
-        BackingBitmap& b = blankBitmap();
+    // The pels of the runs drawn one after another, with the given counts,
+    // on a blank bitmap or on the one given.
+    std::vector<ULONG> replayed(double k, const std::vector<OrbitRun>& runs, BackingBitmap* onto = nullptr) {
+        BackingBitmap& b = onto ? *onto : blankBitmap();
         replayPicture(PictureRecord{k, ViewRanges{}, runs}, plotFrame, b.hps, NULLHANDLE,
                       [](uint64_t, uint64_t) { return true; });
         return pelsOf(b);
@@ -97,8 +117,7 @@ protected:
     void waitForDone() {
         QMSG qmsg;
         const int before = windowLog.doneMessages;
-        while (windowLog.doneMessages == before && WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
-            WinDispatchMsg(hab, &qmsg);
+        while (windowLog.doneMessages == before && WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
     }
 
     // A job of the palette's colours at K = 0.97 over the full view, whose
@@ -114,6 +133,7 @@ protected:
     HWND client = NULLHANDLE;
     PlotFrame plotFrame;
     std::deque<BackingBitmap> bitmaps;
+    std::vector<SIZEL> sizes;
 };
 
 TEST(PortraitSeeds, SitAtTheCellCentresInRowOrderWithTheColoursInTurn) {
@@ -121,8 +141,8 @@ TEST(PortraitSeeds, SitAtTheCellCentresInRowOrderWithTheColoursInTurn) {
     const LONG colors[] = {CLR_RED, CLR_GREEN};
     const std::vector<OrbitRun> seeds = portraitSeeds(PortraitSettings{3, 2, 777, true}, ranges, colors);
     const OrbitRun expected[] = {
-        {{1.5, 2.25}, CLR_RED, 777}, {{2.5, 2.25}, CLR_GREEN, 777}, {{3.5, 2.25}, CLR_RED, 777},
-        {{1.5, 2.75}, CLR_GREEN, 777}, {{2.5, 2.75}, CLR_RED, 777}, {{3.5, 2.75}, CLR_GREEN, 777},
+        {{1.5, 2.25}, CLR_RED, 777},   {{2.5, 2.25}, CLR_GREEN, 777}, {{3.5, 2.25}, CLR_RED, 777},
+        {{1.5, 2.75}, CLR_GREEN, 777}, {{2.5, 2.75}, CLR_RED, 777},   {{3.5, 2.75}, CLR_GREEN, 777},
     };
     ASSERT_EQ(seeds.size(), std::size(expected));
     for (size_t n = 0; n < seeds.size(); ++n) {
@@ -140,24 +160,59 @@ TEST(PortraitSeeds, SitAtTheCellCentresInRowOrderWithTheColoursInTurn) {
     EXPECT_EQ(one[0].colorIndex, CLR_BLUE);
 }
 
+// Up to 256 seeds and beyond, which the engine tells apart.
 TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
     blankBitmap();  // the frame for the job
-    const PortraitJob job = chaoticJob(8, 20'000);
-    const std::vector<ULONG> inOrder = replayed(job.k, job.runs);
-    // The orbits do meet: drawn the other way round, the pels differ.
-    const std::vector<ULONG> reversed = replayed(job.k, std::vector<OrbitRun>(job.runs.rbegin(), job.runs.rend()));
-    ASSERT_NE(reversed, inOrder);
+    for (const auto& [side, iterates] : {std::pair{8, uint64_t{20'000}}, std::pair{17, uint64_t{5'000}}}) {
+        const PortraitJob job = chaoticJob(side, iterates);
+        const std::vector<ULONG> inOrder = replayed(job.k, job.runs);
+        // The orbits do meet: drawn the other way round, the pels differ.
+        const std::vector<ULONG> reversed = replayed(job.k, std::vector<OrbitRun>(job.runs.rbegin(), job.runs.rend()));
+        ASSERT_FALSE(samePels(reversed, inOrder)) << side;
 
-    for (int workers : {1, 2, 4}) {
+        for (int workers : {1, 2, 4}) {
+            BackingBitmap& window = blankBitmap();
+            BackingBitmap& bitmap = blankBitmap();
+            PortraitProgress progress;
+            EXPECT_TRUE(drawPortrait(job, window.hps, bitmap.hps, workers, progress)) << workers << " workers";
+            EXPECT_TRUE(samePels(pelsOf(window), inOrder))
+                << side << " x " << side << ", " << workers << " workers, first space";
+            EXPECT_TRUE(samePels(pelsOf(bitmap), inOrder))
+                << side << " x " << side << ", " << workers << " workers, second space";
+            ASSERT_EQ(progress.drawn.size(), job.runs.size());
+            for (size_t n = 0; n < job.runs.size(); ++n) EXPECT_EQ(progress.drawn[n], iterates) << "run " << n;
+            EXPECT_EQ(progress.iterates.load(), job.runs.size() * iterates);
+        }
+    }
+}
+
+// A second surface of another size places pels elsewhere, and a space that
+// draws with another mix has no writer: each still gets a replay's pels.
+TEST_F(PortraitTest, SpacesThatPlaceApartOrHaveNoWriterGetTheReplaysPels) {
+    blankBitmap();
+    const PortraitJob job = chaoticJob(6, 10'000);
+    {
+        BackingBitmap& window = blankBitmap();
+        BackingBitmap& larger = blankBitmap(SIZEL{WIDTH + 80, HEIGHT + 60});
+        PortraitProgress progress;
+        EXPECT_TRUE(drawPortrait(job, window.hps, larger.hps, 2, progress));
+        EXPECT_TRUE(samePels(pelsOf(window), replayed(job.k, job.runs)));
+        EXPECT_TRUE(samePels(pelsOf(larger), replayed(job.k, job.runs, &blankBitmap(SIZEL{WIDTH + 80, HEIGHT + 60}))));
+    }
+    // Exclusive-or shows the pels set an odd number of times, and the
+    // inverted colour shows the last run on each pel: so the number and the
+    // order of the pels must be the replay's.
+    for (LONG mix : {FM_XOR, FM_NOTCOPYSRC}) {
         BackingBitmap& window = blankBitmap();
         BackingBitmap& bitmap = blankBitmap();
+        BackingBitmap& expected = blankBitmap();
+        for (BackingBitmap* b : {&window, &bitmap, &expected}) GpiSetMix(b->hps, mix);
         PortraitProgress progress;
-        EXPECT_TRUE(drawPortrait(job, window.hps, bitmap.hps, workers, progress)) << workers << " workers";
-        EXPECT_EQ(pelsOf(window), inOrder) << workers << " workers, first space";
-        EXPECT_EQ(pelsOf(bitmap), inOrder) << workers << " workers, second space";
-        ASSERT_EQ(progress.drawn.size(), job.runs.size());
-        for (size_t n = 0; n < job.runs.size(); ++n) EXPECT_EQ(progress.drawn[n], 20'000u) << "run " << n;
-        EXPECT_EQ(progress.iterates.load(), job.runs.size() * 20'000u);
+        EXPECT_TRUE(drawPortrait(job, window.hps, bitmap.hps, 2, progress));
+        const std::vector<ULONG> pels = replayed(job.k, job.runs, &expected);
+        EXPECT_TRUE(samePels(pelsOf(window), pels)) << "mix " << mix;
+        EXPECT_TRUE(samePels(pelsOf(bitmap), pels)) << "mix " << mix;
+        EXPECT_EQ(progress.iterates.load(), job.runs.size() * 10'000u);
     }
 }
 
@@ -184,8 +239,8 @@ TEST_F(PortraitTest, AStopMidWayLeavesThePelsOfTheDrawnCounts) {
         }
         EXPECT_EQ(progress.iterates.load(), sum);
         const std::vector<ULONG> expected = replayed(job.k, runs);
-        EXPECT_EQ(pelsOf(window), expected) << workers << " workers, first space";
-        EXPECT_EQ(pelsOf(bitmap), expected) << workers << " workers, second space";
+        EXPECT_TRUE(samePels(pelsOf(window), expected)) << workers << " workers, first space";
+        EXPECT_TRUE(samePels(pelsOf(bitmap), expected)) << workers << " workers, second space";
     }
 }
 

@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
 
+#include "dialogs/portrait.h"
 #include "engine/orbit.h"
 #include "engine/vector_state.h"
 #include "platform/doscalls.h"
@@ -19,6 +22,7 @@ namespace viewer_test {
 
 constexpr ULONG BLUE = 0x0000ff;
 constexpr ULONG WHITE = 0xffffff;
+constexpr int TEST_KEY_P = 0x50;
 
 // The number of steps from one point of an orbit to another, compared bit for
 // bit; -1 if the second is not reached within the limit.
@@ -109,6 +113,32 @@ protected:
         const OrbitPoint start = viewer.orbitPoint;
         TestPumpUntil([] { return false; }, 30);
         return start;
+    }
+
+    // The Portrait command by its key, the dialog answered as a person would.
+    void portraitByKey(const PortraitSettings& s) {
+        TestOnDialog(DLG_PORTRAIT, [s](HWND dialog) {
+            const std::pair<USHORT, std::string> fields[] = {{IDD_PORTRAIT_COLUMNS, std::to_string(s.columns)},
+                                                             {IDD_PORTRAIT_ROWS, std::to_string(s.rows)},
+                                                             {IDD_PORTRAIT_ITERATES, std::to_string(s.iterates)}};
+            for (const auto& [id, text] : fields) {
+                WinSetDlgItemText(dialog, id, "");
+                TestTypeText(WinWindowFromID(dialog, id), text.c_str());
+            }
+            WinSendDlgItemMsg(dialog, s.palette ? IDD_PORTRAIT_PALETTE : IDD_PORTRAIT_CURRENT, BM_SETCHECK,
+                              MPFROMSHORT(1), MPVOID);
+            // Enter in a field is OK; it works while a drag holds the mouse.
+            TestPressKey(WinWindowFromID(dialog, IDD_PORTRAIT_ITERATES), TEST_KEY_RETURN);
+        });
+        TestKey(client, TEST_KEY_P, 0, "p");
+    }
+
+    // Dispatches the messages posted up to now, as the message loop would.
+    void dispatchPosted() {
+        const ULONG marker = WM_USER + 97;
+        WinPostMsg(NULLHANDLE, marker, MPVOID, MPVOID);
+        QMSG qmsg;
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != marker) WinDispatchMsg(hab, &qmsg);
     }
 
     HAB hab = NULLHANDLE;

@@ -1,0 +1,211 @@
+// A portrait of 16 x 16 seeds x 200,000 iterates at K = 0.97 over the full
+// view, drawn in the background onto a real shown 1920 x 1080 window and its
+// bitmap while the GUI thread pumps messages, against the bare single-orbit
+// loop and against the bare loop with the portrait's interleaving and threads
+// that draws nothing, in one run; and the time stopPortrait takes.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "bench/bench_window.h"
+#include "engine/orbit.h"
+#include "engine/portrait.h"
+#include "engine/vector_state.h"
+#include "platform/doscalls.h"
+#include "platform/pmgpi.h"
+#include "plot/bitmap.h"
+#include "plot/repaint.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr LONG WIDTH = 1920;
+constexpr LONG HEIGHT = 1080;
+constexpr int SIDE = 16;
+constexpr uint64_t ITERATES = 200'000;
+constexpr double K = 0.97;
+constexpr LONG PALETTE[] = {CLR_BLUE, CLR_RED, CLR_PINK, CLR_GREEN, CLR_CYAN, CLR_YELLOW, CLR_DARKGRAY,
+                            CLR_DARKBLUE, CLR_DARKRED, CLR_DARKPINK, CLR_DARKGREEN, CLR_DARKCYAN, CLR_BROWN};
+
+HWND client = NULLHANDLE;
+BackingBitmap backing;
+PlotFrame plotFrame;
+
+// The throughputs of the bare loops, for the portrait's ratios.
+double bareSingleRate = 0.0;
+double bareInterleavedRate = 0.0;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+PortraitJob portraitJob(uint64_t iterates) {
+    const PortraitSettings settings{SIDE, SIDE, iterates, true};
+    return PortraitJob{K, plotFrame, portraitSeeds(settings, ViewRanges{}, PALETTE)};
+}
+
+void BM_BareSingleOrbit(benchmark::State& state) {
+    cleanVectorState();
+    std::atomic<double> k{K};
+    OrbitPoint p{0.05, 3.0};
+    const Clock::time_point begin = Clock::now();
+    for (auto _ : state) {
+        p = stepStandardMap(p, k.load(std::memory_order_relaxed));
+        benchmark::DoNotOptimize(p);
+    }
+    bareSingleRate = static_cast<double>(state.iterations()) / seconds(Clock::now() - begin);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareSingleOrbit);
+
+// The portrait's work without its drawing: the same seeds, handed out the
+// same way to as many threads, each stepping as many orbits in turn.
+struct BareJob {
+    const std::vector<OrbitRun>* runs;
+    std::atomic<size_t> next{0};
+    std::atomic<double> sum{0.0};
+};
+
+void bareWorker(void* argument) {
+    BareJob& job = *static_cast<BareJob*>(argument);
+    cleanVectorState();
+    struct Slot {
+        double j, theta;
+        uint64_t left;
+    } slots[PORTRAIT_ORBITS_PER_WORKER];
+    auto take = [&job](Slot& s) {
+        const size_t n = job.next.fetch_add(1, std::memory_order_relaxed);
+        if (n >= job.runs->size()) return false;
+        const OrbitRun& r = (*job.runs)[n];
+        s = Slot{r.start.j, r.start.theta, r.iterates};
+        return true;
+    };
+    int active = 0;
+    while (active < PORTRAIT_ORBITS_PER_WORKER && take(slots[active])) ++active;
+    double sum = 0.0;
+    while (active > 0) {
+        for (int i = 0; i < active; ++i) {
+            Slot& s = slots[i];
+            const OrbitPoint next = stepStandardMap({s.j, s.theta}, K);
+            s.j = next.j;
+            s.theta = next.theta;
+            if (--s.left == 0) {
+                sum += s.j + s.theta;
+                if (!take(s)) slots[i] = slots[--active];
+            }
+        }
+    }
+    job.sum.fetch_add(sum);
+}
+
+void BM_BareInterleaved(benchmark::State& state) {
+    const PortraitJob portrait = portraitJob(ITERATES);
+    const int threads = state.range(0) ? static_cast<int>(state.range(0)) : portraitWorkerCount();
+    const Clock::time_point begin = Clock::now();
+    for (auto _ : state) {
+        BareJob job{&portrait.runs};
+        // The calling thread is one of them, as in drawPortrait.
+        std::vector<TID> tids(threads - 1);
+        for (TID& tid : tids) DosCreateThread(&tid, bareWorker, &job, CREATE_READY, 65536);
+        bareWorker(&job);
+        for (TID& tid : tids) DosWaitThread(&tid, DCWW_WAIT);
+        benchmark::DoNotOptimize(job.sum.load());
+    }
+    const int64_t iterates = state.iterations() * int64_t{SIDE * SIDE} * int64_t{ITERATES};
+    bareInterleavedRate = static_cast<double>(iterates) / seconds(Clock::now() - begin);
+    state.SetItemsProcessed(iterates);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_BareInterleaved)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1);
+
+void BM_PortraitOffScreen(benchmark::State& state) {
+    BackingBitmap other;
+    recreateBackingBitmap(other, client, SIZEL{WIDTH, HEIGHT});
+    uint64_t iterates = 0;
+    for (auto _ : state) {
+        PortraitProgress progress;
+        drawPortrait(portraitJob(ITERATES), backing.hps, state.range(1) ? other.hps : NULLHANDLE, state.range(0), progress);
+        iterates += progress.iterates.load();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(iterates));
+    destroyBackingBitmap(other);
+}
+BENCHMARK(BM_PortraitOffScreen)->UseRealTime()->Unit(benchmark::kMillisecond)->Args({1,0})->Args({2,0})->Args({2,1});
+
+// Waits in the GUI thread's message loop for the portrait's end message.
+void runUntilPortraitDone(PortraitControl& control) {
+    const HAB hab = WinQueryAnchorBlock(client);
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+        const bool done = qmsg.msg == WM_PORTRAITDONE;
+        WinDispatchMsg(hab, &qmsg);
+        if (done && finishPortrait(control)) return;
+    }
+}
+
+void BM_PortraitOnWindow(benchmark::State& state) {
+    PortraitControl control;
+    control.clientWindow = client;
+    control.backingBitmap = &backing;
+    uint64_t iterates = 0;
+    Clock::duration drawing{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        GpiErase(backing.hps);
+        PortraitJob job = portraitJob(ITERATES);
+        state.ResumeTiming();
+        const Clock::time_point begin = Clock::now();
+        startPortrait(control, std::move(job));
+        runUntilPortraitDone(control);
+        drawing += Clock::now() - begin;
+        iterates += control.progress.iterates.load();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(iterates));
+    // The ratios the portrait must reach: 2.5 or more times the single orbit,
+    // 0.9 or more of the undrawn interleaved threads.
+    const double rate = static_cast<double>(iterates) / seconds(drawing);
+    state.counters["x_bare_single"] = bareSingleRate > 0 ? rate / bareSingleRate : 0.0;
+    state.counters["of_bare_interleaved"] = bareInterleavedRate > 0 ? rate / bareInterleavedRate : 0.0;
+}
+BENCHMARK(BM_PortraitOnWindow)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// From setting stop until every worker and the background thread have ended,
+// with the portrait in full swing.
+void BM_StopPortrait(benchmark::State& state) {
+    PortraitControl control;
+    control.clientWindow = client;
+    control.backingBitmap = &backing;
+    double longest = 0.0;
+    for (auto _ : state) {
+        startPortrait(control, portraitJob(1'000'000'000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Clock::time_point begin = Clock::now();
+        stopPortrait(control);
+        const double took = seconds(Clock::now() - begin);
+        state.SetIterationTime(took);
+        longest = std::max(longest, took);
+    }
+    state.counters["longest_us"] = longest * 1e6;
+}
+BENCHMARK(BM_StopPortrait)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BenchWindow window = openBenchWindow(WIDTH, HEIGHT);
+    client = window.client;
+    recreateBackingBitmap(backing, client, SIZEL{WIDTH, HEIGHT});
+    layoutSurface(backing.hps, SIZEL{WIDTH, HEIGHT}, ViewRanges{}, plotFrame);
+
+    ThroughputReporter& reporter = runBenchmarks(argc, argv);
+    reporter.printRatio("BM_PortraitOnWindow/min_time:3.000/real_time", "BM_BareSingleOrbit");
+    reporter.printRatio("BM_PortraitOnWindow/min_time:3.000/real_time", "BM_BareInterleaved/min_time:2.000/real_time");
+
+    destroyBackingBitmap(backing);
+    closeBenchWindow(window);
+    return 0;
+}
