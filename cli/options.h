@@ -71,10 +71,6 @@ struct RenderPlan {
 bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fromSize, RenderPlan* plan,
                 std::string* error);
 
-// The colours of a portrait in the palette: the colour dialog's, in its
-// order, without white, which would not show.
-std::vector<LONG> portraitPalette();
-
 // What --help prints.
 std::string usageText();
 // What --version prints: "dezorir VERSION".
