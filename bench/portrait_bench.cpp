@@ -1,13 +1,15 @@
 // A portrait of 16 x 16 seeds x 200,000 iterates at K = 0.97 over the full
 // view, drawn in the background onto a real shown 1920 x 1080 window and its
-// bitmap while the GUI thread pumps messages, against the bare single-orbit
-// loop and against the bare loop with the portrait's interleaving and threads
-// that draws nothing, in one run; and the time stopPortrait takes.
+// bitmap while the GUI thread pumps messages, and by drawPortrait alone onto
+// two off-screen bitmaps, against the bare single-orbit loop and against the
+// bare loop with the portrait's interleaving and threads that draws nothing,
+// in one run; and the time stopPortrait takes.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -30,22 +32,41 @@ constexpr LONG HEIGHT = 1080;
 constexpr int SIDE = 16;
 constexpr uint64_t ITERATES = 200'000;
 constexpr double K = 0.97;
-constexpr LONG PALETTE[] = {CLR_BLUE, CLR_RED, CLR_PINK, CLR_GREEN, CLR_CYAN, CLR_YELLOW, CLR_DARKGRAY,
-                            CLR_DARKBLUE, CLR_DARKRED, CLR_DARKPINK, CLR_DARKGREEN, CLR_DARKCYAN, CLR_BROWN};
+constexpr LONG PALETTE[] = {CLR_BLUE,      CLR_RED,      CLR_PINK,     CLR_GREEN,   CLR_CYAN,
+                            CLR_YELLOW,    CLR_DARKGRAY, CLR_DARKBLUE, CLR_DARKRED, CLR_DARKPINK,
+                            CLR_DARKGREEN, CLR_DARKCYAN, CLR_BROWN};
 
 HWND client = NULLHANDLE;
 BackingBitmap backing;
 PlotFrame plotFrame;
 
-// The throughputs of the bare loops, for the portrait's ratios.
+// The bare loops' throughputs and the processor time the interleaved one
+// takes per iterate (all threads together), for the portraits' ratios.
 double bareSingleRate = 0.0;
 double bareInterleavedRate = 0.0;
+double bareInterleavedCpu = 0.0;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The processor time of the whole process, every thread together.
+double processSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 PortraitJob portraitJob(uint64_t iterates) {
     const PortraitSettings settings{SIDE, SIDE, iterates, true};
     return PortraitJob{K, plotFrame, portraitSeeds(settings, ViewRanges{}, PALETTE)};
+}
+
+// Sets a portrait benchmark's ratios from its throughput and processor time.
+void setRatios(benchmark::State& state, double rate, double cpuPerIterate) {
+    state.counters["x_bare_single"] = bareSingleRate > 0 ? rate / bareSingleRate : 0.0;
+    state.counters["of_bare_interleaved"] = bareInterleavedRate > 0 ? rate / bareInterleavedRate : 0.0;
+    // The same against processor time rather than wall time, which other
+    // programs on the machine disturb less.
+    state.counters["cpu_of_bare_interleaved"] = cpuPerIterate > 0 ? bareInterleavedCpu / cpuPerIterate : 0.0;
 }
 
 void BM_BareSingleOrbit(benchmark::State& state) {
@@ -104,8 +125,9 @@ void bareWorker(void* argument) {
 
 void BM_BareInterleaved(benchmark::State& state) {
     const PortraitJob portrait = portraitJob(ITERATES);
-    const int threads = state.range(0) ? static_cast<int>(state.range(0)) : portraitWorkerCount();
+    const int threads = portraitWorkerCount();
     const Clock::time_point begin = Clock::now();
+    const double cpuBegin = processSeconds();
     for (auto _ : state) {
         BareJob job{&portrait.runs};
         // The calling thread is one of them, as in drawPortrait.
@@ -117,24 +139,11 @@ void BM_BareInterleaved(benchmark::State& state) {
     }
     const int64_t iterates = state.iterations() * int64_t{SIDE * SIDE} * int64_t{ITERATES};
     bareInterleavedRate = static_cast<double>(iterates) / seconds(Clock::now() - begin);
+    bareInterleavedCpu = (processSeconds() - cpuBegin) / static_cast<double>(iterates);
     state.SetItemsProcessed(iterates);
     state.counters["threads"] = threads;
 }
-BENCHMARK(BM_BareInterleaved)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1);
-
-void BM_PortraitOffScreen(benchmark::State& state) {
-    BackingBitmap other;
-    recreateBackingBitmap(other, client, SIZEL{WIDTH, HEIGHT});
-    uint64_t iterates = 0;
-    for (auto _ : state) {
-        PortraitProgress progress;
-        drawPortrait(portraitJob(ITERATES), backing.hps, state.range(1) ? other.hps : NULLHANDLE, state.range(0), progress);
-        iterates += progress.iterates.load();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(iterates));
-    destroyBackingBitmap(other);
-}
-BENCHMARK(BM_PortraitOffScreen)->UseRealTime()->Unit(benchmark::kMillisecond)->Args({1,0})->Args({2,0})->Args({2,1});
+BENCHMARK(BM_BareInterleaved)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Waits in the GUI thread's message loop for the portrait's end message.
 void runUntilPortraitDone(PortraitControl& control) {
@@ -147,31 +156,56 @@ void runUntilPortraitDone(PortraitControl& control) {
     }
 }
 
+// In the background onto the shown window and its bitmap, the GUI thread
+// pumping messages (and so pushing the window's new pels to the screen).
 void BM_PortraitOnWindow(benchmark::State& state) {
     PortraitControl control;
     control.clientWindow = client;
     control.backingBitmap = &backing;
     uint64_t iterates = 0;
     Clock::duration drawing{};
+    double cpu = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         GpiErase(backing.hps);
         PortraitJob job = portraitJob(ITERATES);
         state.ResumeTiming();
         const Clock::time_point begin = Clock::now();
+        const double cpuBegin = processSeconds();
         startPortrait(control, std::move(job));
         runUntilPortraitDone(control);
         drawing += Clock::now() - begin;
+        cpu += processSeconds() - cpuBegin;
         iterates += control.progress.iterates.load();
     }
     state.SetItemsProcessed(static_cast<int64_t>(iterates));
-    // The ratios the portrait must reach: 2.5 or more times the single orbit,
-    // 0.9 or more of the undrawn interleaved threads.
-    const double rate = static_cast<double>(iterates) / seconds(drawing);
-    state.counters["x_bare_single"] = bareSingleRate > 0 ? rate / bareSingleRate : 0.0;
-    state.counters["of_bare_interleaved"] = bareInterleavedRate > 0 ? rate / bareInterleavedRate : 0.0;
+    setRatios(state, static_cast<double>(iterates) / seconds(drawing), cpu / static_cast<double>(iterates));
 }
 BENCHMARK(BM_PortraitOnWindow)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The engine alone: drawPortrait onto two off-screen bitmaps of the window's
+// size, with nothing else to do on the machine.
+void BM_PortraitOffScreen(benchmark::State& state) {
+    BackingBitmap other;
+    recreateBackingBitmap(other, client, SIZEL{WIDTH, HEIGHT});
+    uint64_t iterates = 0;
+    Clock::duration drawing{};
+    double cpu = 0.0;
+    for (auto _ : state) {
+        const PortraitJob job = portraitJob(ITERATES);
+        PortraitProgress progress;
+        const Clock::time_point begin = Clock::now();
+        const double cpuBegin = processSeconds();
+        drawPortrait(job, backing.hps, other.hps, portraitWorkerCount(), progress);
+        drawing += Clock::now() - begin;
+        cpu += processSeconds() - cpuBegin;
+        iterates += progress.iterates.load();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(iterates));
+    setRatios(state, static_cast<double>(iterates) / seconds(drawing), cpu / static_cast<double>(iterates));
+    destroyBackingBitmap(other);
+}
+BENCHMARK(BM_PortraitOffScreen)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // From setting stop until every worker and the background thread have ended,
 // with the portrait in full swing.
@@ -204,6 +238,7 @@ int main(int argc, char** argv) {
     ThroughputReporter& reporter = runBenchmarks(argc, argv);
     reporter.printRatio("BM_PortraitOnWindow/min_time:3.000/real_time", "BM_BareSingleOrbit");
     reporter.printRatio("BM_PortraitOnWindow/min_time:3.000/real_time", "BM_BareInterleaved/min_time:2.000/real_time");
+    reporter.printRatio("BM_PortraitOffScreen/min_time:3.000/real_time", "BM_BareInterleaved/min_time:2.000/real_time");
 
     destroyBackingBitmap(backing);
     closeBenchWindow(window);

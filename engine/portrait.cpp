@@ -1,6 +1,7 @@
 #include "engine/portrait.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -24,6 +25,11 @@ constexpr int ITERATES_PER_BATCH = 2048;
 // Rounds (one iterate of each orbit) between two looks at the stop flag: a
 // few microseconds.
 constexpr int ROUNDS_PER_STOP_TEST = 64;
+// How often the pels set are announced to the screen. Each announcement has
+// the GUI thread copy the area inside the critical section, and a portrait's
+// batches cover most of the plot: at every frame that copy would take a good
+// share of a core and hold the workers up.
+constexpr std::chrono::milliseconds SCREEN_UPDATE_INTERVAL{50};
 constexpr ULONG WORKER_STACK_SIZE = 65536;
 constexpr ULONG COORDINATOR_STACK_SIZE = 65536;
 
@@ -51,6 +57,8 @@ struct Portrait {
     // Counts the queries of the writers, so that a worker knows whether the
     // places it computed outside the section still hold.
     uint32_t layout = 0;
+    // When the writers were last flushed.
+    std::chrono::steady_clock::time_point flushed{};
     // The owners take the fewest bytes that number every run: the fewer, the
     // more of them the processor's caches hold, and looking an owner up is
     // most of the drawing's cost.
@@ -104,6 +112,9 @@ struct Batch {
     std::vector<uint32_t> placedOffset = std::vector<uint32_t>(ITERATES_PER_BATCH + 4);
     std::vector<uint32_t> placedRun = std::vector<uint32_t>(ITERATES_PER_BATCH + 4);
     int placed = 0;
+    // Those placed whose pels are to be set.
+    std::vector<uint32_t> setOffset = std::vector<uint32_t>(ITERATES_PER_BATCH);
+    std::vector<uint32_t> setRun = std::vector<uint32_t>(ITERATES_PER_BATCH);
     // The iterates of each run in the batch.
     std::vector<std::pair<uint32_t, uint64_t>> counts;
     // The writer the offsets were computed with, its layout number, and the
@@ -230,33 +241,43 @@ void takePlacement(const Portrait& p, Batch& b) {
 }
 
 // Sets the pels of a batch whose owners allow it on the first space, and on
-// the second where it places alike; whether any was set.
+// the second where it places alike; whether any was set. First the owners
+// decide, without a branch, since a pel stays about as often as not and a
+// branch would guess wrong every so often; then the pels are set, each
+// fetched a little ahead.
 template <class Owner>
-bool setPlacedPels(Space& a, Space* second, const Batch& b) {
+bool setPlacedPels(Space& a, Space* second, Batch& b) {
     Owner* owner = reinterpret_cast<Owner*>(a.owner.data());
-    uint32_t* pels = a.writer.pels;
-    const uint32_t* rgb = a.rgb.data();
-    uint32_t* secondPels = second ? second->writer.pels : nullptr;
-    const uint32_t* secondRgb = second ? second->rgb.data() : nullptr;
     const uint32_t* offset = b.placedOffset.data();
     const uint32_t* runs = b.placedRun.data();
-    uint32_t sink;
-    bool any = false;
+    uint32_t* setOffset = b.setOffset.data();
+    uint32_t* setRun = b.setRun.data();
+    int count = 0;
     for (int i = 0; i < b.placed; ++i) {
         const uint32_t at = offset[i];
         const uint32_t run = runs[i];
         // A pel of the same run is set again (run 0 and an unset pel look
-        // alike), which costs less than telling them apart. There is no
-        // branch, which would go wrong about as often as right: a pel that
-        // stays is written to a sink instead.
-        const Owner was = owner[at];
-        const bool set = run >= was;
-        any |= set;
-        owner[at] = set ? static_cast<Owner>(run) : was;
-        *(set ? pels + at : &sink) = rgb[run];
-        if (secondPels) *(set ? secondPels + at : &sink) = secondRgb[run];
+        // alike), which costs less than telling them apart.
+        const uint32_t was = owner[at];
+        owner[at] = static_cast<Owner>(std::max(run, was));
+        setOffset[count] = at;
+        setRun[count] = run;
+        count += run >= was;
     }
-    return any;
+    constexpr int AHEAD = 16;
+    uint32_t* pels = a.writer.pels;
+    const uint32_t* rgb = a.rgb.data();
+    uint32_t* secondPels = second ? second->writer.pels : nullptr;
+    const uint32_t* secondRgb = second ? second->rgb.data() : nullptr;
+    for (int k = 0; k < count; ++k) {
+        if (k + AHEAD < count) {
+            __builtin_prefetch(pels + setOffset[k + AHEAD], 1);
+            if (secondPels) __builtin_prefetch(secondPels + setOffset[k + AHEAD], 1);
+        }
+        pels[setOffset[k]] = rgb[setRun[k]];
+        if (secondPels) secondPels[setOffset[k]] = secondRgb[setRun[k]];
+    }
+    return count > 0;
 }
 
 template <class Owner>
@@ -266,6 +287,10 @@ void claimPels(Space& s, const Batch& b, const PlotFrame& frame) {
         PELPLACE place;
         if (GpiPlacePel(s.writer, page.x, page.y, &place)) claimPel<Owner>(s, place, b.run[i]);
     }
+}
+
+void flushWriters(Portrait& p) {
+    for (int i = 0; i < p.spaceCount; ++i) GpiFlushPelWriter(p.spaces[i].writer);
 }
 
 // Writes a batch: every pel whose owner allows it, on both spaces, and the
@@ -305,8 +330,11 @@ void writeBatch(Portrait& p, Batch& b) {
                 break;
         }
     }
-    GpiFlushPelWriter(a.writer);
-    if (p.spaceCount == 2) GpiFlushPelWriter(second.writer);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - p.flushed >= SCREEN_UPDATE_INTERVAL) {
+        flushWriters(p);
+        p.flushed = now;
+    }
     uint64_t total = 0;
     for (const auto& [run, count] : b.counts) {
         p.progress.drawn[run] += count;
@@ -558,6 +586,7 @@ bool drawPortrait(const PortraitJob& job, HPS first, HPS second, int workers, Po
     }
 
     DosEnterCritSec();
+    if (direct) flushWriters(p);
     bool whole = true;
     for (size_t i = 0; i < job.runs.size(); ++i) whole = whole && progress.drawn[i] == job.runs[i].iterates;
     DosExitCritSec();
