@@ -6,6 +6,7 @@
 // in one run; and the time stopPortrait takes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -91,34 +92,46 @@ struct BareJob {
     std::atomic<double> sum{0.0};
 };
 
+// As the portrait's workers step: all orbits in turn, in rounds as long as
+// the shortest orbit left allows, so that the inner loop has a fixed count.
+template <int N>
+void stepRounds(double (&j)[N], double (&theta)[N], uint64_t rounds) {
+    for (uint64_t r = 0; r < rounds; ++r) {
+        for (int i = 0; i < N; ++i) {
+            const OrbitPoint next = stepStandardMap({j[i], theta[i]}, K);
+            j[i] = next.j;
+            theta[i] = next.theta;
+        }
+    }
+}
+
 void bareWorker(void* argument) {
     BareJob& job = *static_cast<BareJob*>(argument);
     cleanVectorState();
-    struct Slot {
-        double j, theta;
-        uint64_t left;
-    } slots[PORTRAIT_ORBITS_PER_WORKER];
-    auto take = [&job](Slot& s) {
-        const size_t n = job.next.fetch_add(1, std::memory_order_relaxed);
-        if (n >= job.runs->size()) return false;
-        const OrbitRun& r = (*job.runs)[n];
-        s = Slot{r.start.j, r.start.theta, r.iterates};
-        return true;
-    };
-    int active = 0;
-    while (active < PORTRAIT_ORBITS_PER_WORKER && take(slots[active])) ++active;
-    double sum = 0.0;
-    while (active > 0) {
-        for (int i = 0; i < active; ++i) {
-            Slot& s = slots[i];
-            const OrbitPoint next = stepStandardMap({s.j, s.theta}, K);
-            s.j = next.j;
-            s.theta = next.theta;
-            if (--s.left == 0) {
-                sum += s.j + s.theta;
-                if (!take(s)) slots[i] = slots[--active];
+    constexpr int N = PORTRAIT_ORBITS_PER_WORKER;
+    double j[N], theta[N], sum = 0.0;
+    uint64_t left[N];
+    for (;;) {
+        // Whole groups of N seeds; the job's seed count is a multiple of N
+        // or the last group is stepped one orbit at a time.
+        const size_t first = job.next.fetch_add(N, std::memory_order_relaxed);
+        if (first >= job.runs->size()) break;
+        const size_t count = std::min<size_t>(N, job.runs->size() - first);
+        for (size_t i = 0; i < count; ++i) {
+            const OrbitRun& r = (*job.runs)[first + i];
+            OrbitPoint p = r.start;
+            if (count < N) {
+                for (uint64_t n = 0; n < r.iterates; ++n) p = stepStandardMap(p, K);
+                sum += p.j;
+                continue;
             }
+            j[i] = p.j;
+            theta[i] = p.theta;
+            left[i] = r.iterates;
         }
+        if (count < N) continue;
+        stepRounds(j, theta, *std::min_element(left, left + N));
+        for (int i = 0; i < N; ++i) sum += j[i] + theta[i];
     }
     job.sum.fetch_add(sum);
 }
