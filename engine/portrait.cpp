@@ -242,9 +242,9 @@ void takePlacement(const Portrait& p, Batch& b) {
 
 // Sets the pels of a batch whose owners allow it on the first space, and on
 // the second where it places alike; whether any was set. First the owners
-// decide, without a branch, since a pel stays about as often as not and a
-// branch would guess wrong every so often; then the pels are set, each
-// fetched a little ahead.
+// decide, without a branch, since whether a pel changes hands is hard to
+// foretell (about one in five does); then the pels are set, each fetched a
+// little ahead.
 template <class Owner>
 bool setPlacedPels(Space& a, Space* second, Batch& b) {
     Owner* owner = reinterpret_cast<Owner*>(a.owner.data());
