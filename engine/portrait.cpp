@@ -35,7 +35,7 @@ constexpr ULONG COORDINATOR_STACK_SIZE = 65536;
 
 // A presentation space with its writer, the RGB value of each run's colour on
 // it, and for each of its pels the last run that set it: an unsigned integer
-// of ownerSize bytes, the run's number (0 also while no run has set it).
+// of ownerSize bytes, the run's number plus one (0 while no run has set it).
 struct Space {
     HPS hps = NULLHANDLE;
     PELWRITER writer{};
@@ -94,8 +94,9 @@ void claimPel(Space& s, PELPLACE place, uint32_t run) {
     Owner& owner =
         reinterpret_cast<Owner*>(s.owner.data())[static_cast<size_t>(place.row) * static_cast<size_t>(s.writer.stride) +
                                                  static_cast<size_t>(place.x)];
-    if (run < owner) return;
-    owner = static_cast<Owner>(run);
+    // An equal owner means the pel already has this run's colour.
+    if (run + 1 <= owner) return;
+    owner = static_cast<Owner>(run + 1);
     s.writer.rgb = s.rgb[run];
     GpiSetPlacedPel(s.writer, place);
 }
@@ -256,13 +257,13 @@ bool setPlacedPels(Space& a, Space* second, Batch& b) {
     for (int i = 0; i < b.placed; ++i) {
         const uint32_t at = offset[i];
         const uint32_t run = runs[i];
-        // A pel of the same run is set again (run 0 and an unset pel look
-        // alike), which costs less than telling them apart.
+        // An equal owner means the pel already has this run's colour: an
+        // orbit on a torus comes back to its pels again and again.
         const uint32_t was = owner[at];
-        owner[at] = static_cast<Owner>(std::max(run, was));
+        owner[at] = static_cast<Owner>(std::max(run + 1, was));
         setOffset[count] = at;
         setRun[count] = run;
-        count += run >= was;
+        count += run + 1 > was;
     }
     constexpr int AHEAD = 16;
     uint32_t* pels = a.writer.pels;
@@ -554,7 +555,7 @@ bool drawPortrait(const PortraitJob& job, HPS first, HPS second, int workers, Po
     progress.iterates.store(0, std::memory_order_relaxed);
     prepare(first, job.frame);
     if (second) prepare(second, job.frame);
-    p.ownerSize = job.runs.size() <= 0x100 ? 1 : job.runs.size() <= 0x10000 ? 2 : 4;
+    p.ownerSize = job.runs.size() < 0x100 ? 1 : job.runs.size() < 0x10000 ? 2 : 4;
     p.spaces[0].hps = first;
     p.spaces[1].hps = second;
     p.spaceCount = second ? 2 : 1;
