@@ -34,8 +34,8 @@ constexpr std::chrono::milliseconds SCREEN_UPDATE_INTERVAL{50};
 constexpr ULONG WORKER_STACK_SIZE = 65536;
 constexpr ULONG COORDINATOR_STACK_SIZE = 65536;
 
-// For each pel of a space, the last run that set it: the run's number plus
-// one, 0 while no run has set it. Workers read them outside the critical
+// For each pel of a space, the last run that set it: the run's number, 0
+// also while no run has set it. Workers read them outside the critical
 // section, so every access is atomic; and owners that a new surface replaced
 // stay until the portrait ends, since a worker may still be reading them.
 template <class Owner>
@@ -64,6 +64,12 @@ OwnerTable<Owner>& ownersOf(Space& s) {
     else
         return s.owners4;
 }
+
+// Whether an iterate of a run sets a pel the given run owns: a later run
+// does; the same run finds its own colour there (an orbit on a torus comes
+// back to its pels again and again), except run 0, whose number an unset pel
+// bears too.
+inline bool takesPel(uint32_t run, uint32_t owner) { return run > owner || (run | owner) == 0; }
 
 template <class Owner>
 Owner loadOwner(const Owner& owner) {
@@ -133,9 +139,8 @@ void claimPel(Space& s, PELPLACE place, uint32_t run) {
     Owner& owner =
         ownersOf<Owner>(s)
             .now[static_cast<size_t>(place.row) * static_cast<size_t>(s.writer.stride) + static_cast<size_t>(place.x)];
-    // An equal owner means the pel already has this run's colour.
-    if (run + 1 <= loadOwner(owner)) return;
-    std::atomic_ref<Owner>(owner).store(static_cast<Owner>(run + 1), std::memory_order_relaxed);
+    if (!takesPel(run, loadOwner(owner))) return;
+    std::atomic_ref<Owner>(owner).store(static_cast<Owner>(run), std::memory_order_relaxed);
     s.writer.rgb = s.rgb[run];
     GpiSetPlacedPel(s.writer, place);
 }
@@ -277,7 +282,7 @@ void dropOwnedPels(Batch& b) {
         const uint32_t run = runs[i];
         offset[kept] = at;
         runs[kept] = run;
-        kept += run + 1 > loadOwner(owner[at]);
+        kept += takesPel(run, loadOwner(owner[at]));
     }
     b.placed = kept;
     for (int i = 0; i < kept; ++i) {
@@ -322,13 +327,11 @@ bool setPlacedPels(Space& a, Space* second, Batch& b) {
     for (int i = 0; i < b.placed; ++i) {
         const uint32_t at = offset[i];
         const uint32_t run = runs[i];
-        // An equal owner means the pel already has this run's colour: an
-        // orbit on a torus comes back to its pels again and again.
         const uint32_t was = loadOwner(owner[at]);
-        std::atomic_ref<Owner>(owner[at]).store(static_cast<Owner>(std::max(run + 1, was)), std::memory_order_relaxed);
+        std::atomic_ref<Owner>(owner[at]).store(static_cast<Owner>(std::max(run, was)), std::memory_order_relaxed);
         setOffset[count] = at;
         setRun[count] = run;
-        count += run + 1 > was;
+        count += takesPel(run, was);
     }
     constexpr int AHEAD = 16;
     uint32_t* pels = a.writer.pels;
@@ -626,7 +629,7 @@ bool drawPortrait(const PortraitJob& job, HPS first, HPS second, int workers, Po
     progress.iterates.store(0, std::memory_order_relaxed);
     prepare(first, job.frame);
     if (second) prepare(second, job.frame);
-    p.ownerSize = job.runs.size() < 0x100 ? 1 : job.runs.size() < 0x10000 ? 2 : 4;
+    p.ownerSize = job.runs.size() <= 0x100 ? 1 : job.runs.size() <= 0x10000 ? 2 : 4;
     p.spaces[0].hps = first;
     p.spaces[1].hps = second;
     p.spaceCount = second ? 2 : 1;
