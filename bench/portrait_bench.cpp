@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -84,8 +83,9 @@ void BM_BareSingleOrbit(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSingleOrbit);
 
-// The portrait's work without its drawing: the same seeds, handed out the
-// same way to as many threads, each stepping as many orbits in turn.
+// The portrait's work without its drawing: the same seeds on as many threads,
+// each taking them in groups of as many orbits as a worker steps in turn.
+// Every seed has the same iterates, so a group ends together.
 struct BareJob {
     const std::vector<OrbitRun>* runs;
     std::atomic<size_t> next{0};
@@ -112,8 +112,7 @@ void bareWorker(void* argument) {
     double j[N], theta[N], sum = 0.0;
     uint64_t left[N];
     for (;;) {
-        // Whole groups of N seeds; the job's seed count is a multiple of N
-        // or the last group is stepped one orbit at a time.
+        // A last group of fewer seeds is stepped one orbit at a time.
         const size_t first = job.next.fetch_add(N, std::memory_order_relaxed);
         if (first >= job.runs->size()) break;
         const size_t count = std::min<size_t>(N, job.runs->size() - first);
