@@ -1,13 +1,15 @@
 // A portrait of 16 x 16 seeds x 200,000 iterates at K = 0.97 over the full
 // view, drawn in the background onto a real shown 1920 x 1080 window and its
-// bitmap while the GUI thread pumps messages, against the bare single-orbit
-// loop and against the bare loop with the portrait's interleaving and threads
-// that draws nothing, in one run; and the time stopPortrait takes.
+// bitmap while the GUI thread pumps messages, and by drawPortrait alone onto
+// two off-screen bitmaps, against the bare single-orbit loop and against the
+// bare loop with the portrait's interleaving and threads that draws nothing,
+// in one run; and the time stopPortrait takes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -30,22 +32,41 @@ constexpr LONG HEIGHT = 1080;
 constexpr int SIDE = 16;
 constexpr uint64_t ITERATES = 200'000;
 constexpr double K = 0.97;
-constexpr LONG PALETTE[] = {CLR_BLUE, CLR_RED, CLR_PINK, CLR_GREEN, CLR_CYAN, CLR_YELLOW, CLR_DARKGRAY,
-                            CLR_DARKBLUE, CLR_DARKRED, CLR_DARKPINK, CLR_DARKGREEN, CLR_DARKCYAN, CLR_BROWN};
+constexpr LONG PALETTE[] = {CLR_BLUE,      CLR_RED,      CLR_PINK,     CLR_GREEN,   CLR_CYAN,
+                            CLR_YELLOW,    CLR_DARKGRAY, CLR_DARKBLUE, CLR_DARKRED, CLR_DARKPINK,
+                            CLR_DARKGREEN, CLR_DARKCYAN, CLR_BROWN};
 
 HWND client = NULLHANDLE;
 BackingBitmap backing;
 PlotFrame plotFrame;
 
-// The throughputs of the bare loops, for the portrait's ratios.
+// The bare loops' throughputs and the processor time the interleaved one
+// takes per iterate (all threads together), for the portraits' ratios.
 double bareSingleRate = 0.0;
 double bareInterleavedRate = 0.0;
+double bareInterleavedCpu = 0.0;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The processor time of the whole process, every thread together.
+double processSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 PortraitJob portraitJob(uint64_t iterates) {
     const PortraitSettings settings{SIDE, SIDE, iterates, true};
     return PortraitJob{K, plotFrame, portraitSeeds(settings, ViewRanges{}, PALETTE)};
+}
+
+// Sets a portrait benchmark's ratios from its throughput and processor time.
+void setRatios(benchmark::State& state, double rate, double cpuPerIterate) {
+    state.counters["x_bare_single"] = bareSingleRate > 0 ? rate / bareSingleRate : 0.0;
+    state.counters["of_bare_interleaved"] = bareInterleavedRate > 0 ? rate / bareInterleavedRate : 0.0;
+    // The same against processor time rather than wall time, which other
+    // programs on the machine disturb less.
+    state.counters["cpu_of_bare_interleaved"] = cpuPerIterate > 0 ? bareInterleavedCpu / cpuPerIterate : 0.0;
 }
 
 void BM_BareSingleOrbit(benchmark::State& state) {
@@ -62,50 +83,63 @@ void BM_BareSingleOrbit(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSingleOrbit);
 
-// The portrait's work without its drawing: the same seeds, handed out the
-// same way to as many threads, each stepping as many orbits in turn.
+// The portrait's work without its drawing: the same seeds on as many threads,
+// each taking them in groups of as many orbits as a worker steps in turn.
+// Every seed has the same iterates, so a group ends together.
 struct BareJob {
     const std::vector<OrbitRun>* runs;
     std::atomic<size_t> next{0};
     std::atomic<double> sum{0.0};
 };
 
+// As the portrait's workers step: all orbits in turn, in rounds as long as
+// the shortest orbit left allows, so that the inner loop has a fixed count.
+template <int N>
+void stepRounds(double (&j)[N], double (&theta)[N], uint64_t rounds) {
+    for (uint64_t r = 0; r < rounds; ++r) {
+        for (int i = 0; i < N; ++i) {
+            const OrbitPoint next = stepStandardMap({j[i], theta[i]}, K);
+            j[i] = next.j;
+            theta[i] = next.theta;
+        }
+    }
+}
+
 void bareWorker(void* argument) {
     BareJob& job = *static_cast<BareJob*>(argument);
     cleanVectorState();
-    struct Slot {
-        double j, theta;
-        uint64_t left;
-    } slots[PORTRAIT_ORBITS_PER_WORKER];
-    auto take = [&job](Slot& s) {
-        const size_t n = job.next.fetch_add(1, std::memory_order_relaxed);
-        if (n >= job.runs->size()) return false;
-        const OrbitRun& r = (*job.runs)[n];
-        s = Slot{r.start.j, r.start.theta, r.iterates};
-        return true;
-    };
-    int active = 0;
-    while (active < PORTRAIT_ORBITS_PER_WORKER && take(slots[active])) ++active;
-    double sum = 0.0;
-    while (active > 0) {
-        for (int i = 0; i < active; ++i) {
-            Slot& s = slots[i];
-            const OrbitPoint next = stepStandardMap({s.j, s.theta}, K);
-            s.j = next.j;
-            s.theta = next.theta;
-            if (--s.left == 0) {
-                sum += s.j + s.theta;
-                if (!take(s)) slots[i] = slots[--active];
+    constexpr int N = PORTRAIT_ORBITS_PER_WORKER;
+    double j[N], theta[N], sum = 0.0;
+    uint64_t left[N];
+    for (;;) {
+        // A last group of fewer seeds is stepped one orbit at a time.
+        const size_t first = job.next.fetch_add(N, std::memory_order_relaxed);
+        if (first >= job.runs->size()) break;
+        const size_t count = std::min<size_t>(N, job.runs->size() - first);
+        for (size_t i = 0; i < count; ++i) {
+            const OrbitRun& r = (*job.runs)[first + i];
+            OrbitPoint p = r.start;
+            if (count < N) {
+                for (uint64_t n = 0; n < r.iterates; ++n) p = stepStandardMap(p, K);
+                sum += p.j;
+                continue;
             }
+            j[i] = p.j;
+            theta[i] = p.theta;
+            left[i] = r.iterates;
         }
+        if (count < N) continue;
+        stepRounds(j, theta, *std::min_element(left, left + N));
+        for (int i = 0; i < N; ++i) sum += j[i] + theta[i];
     }
     job.sum.fetch_add(sum);
 }
 
 void BM_BareInterleaved(benchmark::State& state) {
     const PortraitJob portrait = portraitJob(ITERATES);
-    const int threads = state.range(0) ? static_cast<int>(state.range(0)) : portraitWorkerCount();
+    const int threads = portraitWorkerCount();
     const Clock::time_point begin = Clock::now();
+    const double cpuBegin = processSeconds();
     for (auto _ : state) {
         BareJob job{&portrait.runs};
         // The calling thread is one of them, as in drawPortrait.
@@ -117,24 +151,11 @@ void BM_BareInterleaved(benchmark::State& state) {
     }
     const int64_t iterates = state.iterations() * int64_t{SIDE * SIDE} * int64_t{ITERATES};
     bareInterleavedRate = static_cast<double>(iterates) / seconds(Clock::now() - begin);
+    bareInterleavedCpu = (processSeconds() - cpuBegin) / static_cast<double>(iterates);
     state.SetItemsProcessed(iterates);
     state.counters["threads"] = threads;
 }
-BENCHMARK(BM_BareInterleaved)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1);
-
-void BM_PortraitOffScreen(benchmark::State& state) {
-    BackingBitmap other;
-    recreateBackingBitmap(other, client, SIZEL{WIDTH, HEIGHT});
-    uint64_t iterates = 0;
-    for (auto _ : state) {
-        PortraitProgress progress;
-        drawPortrait(portraitJob(ITERATES), backing.hps, state.range(1) ? other.hps : NULLHANDLE, state.range(0), progress);
-        iterates += progress.iterates.load();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(iterates));
-    destroyBackingBitmap(other);
-}
-BENCHMARK(BM_PortraitOffScreen)->UseRealTime()->Unit(benchmark::kMillisecond)->Args({1,0})->Args({2,0})->Args({2,1});
+BENCHMARK(BM_BareInterleaved)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Waits in the GUI thread's message loop for the portrait's end message.
 void runUntilPortraitDone(PortraitControl& control) {
@@ -147,31 +168,56 @@ void runUntilPortraitDone(PortraitControl& control) {
     }
 }
 
+// In the background onto the shown window and its bitmap, the GUI thread
+// pumping messages (and so pushing the window's new pels to the screen).
 void BM_PortraitOnWindow(benchmark::State& state) {
     PortraitControl control;
     control.clientWindow = client;
     control.backingBitmap = &backing;
     uint64_t iterates = 0;
     Clock::duration drawing{};
+    double cpu = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         GpiErase(backing.hps);
         PortraitJob job = portraitJob(ITERATES);
         state.ResumeTiming();
         const Clock::time_point begin = Clock::now();
+        const double cpuBegin = processSeconds();
         startPortrait(control, std::move(job));
         runUntilPortraitDone(control);
         drawing += Clock::now() - begin;
+        cpu += processSeconds() - cpuBegin;
         iterates += control.progress.iterates.load();
     }
     state.SetItemsProcessed(static_cast<int64_t>(iterates));
-    // The ratios the portrait must reach: 2.5 or more times the single orbit,
-    // 0.9 or more of the undrawn interleaved threads.
-    const double rate = static_cast<double>(iterates) / seconds(drawing);
-    state.counters["x_bare_single"] = bareSingleRate > 0 ? rate / bareSingleRate : 0.0;
-    state.counters["of_bare_interleaved"] = bareInterleavedRate > 0 ? rate / bareInterleavedRate : 0.0;
+    setRatios(state, static_cast<double>(iterates) / seconds(drawing), cpu / static_cast<double>(iterates));
 }
 BENCHMARK(BM_PortraitOnWindow)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The engine alone: drawPortrait onto two off-screen bitmaps of the window's
+// size, with nothing else to do on the machine.
+void BM_PortraitOffScreen(benchmark::State& state) {
+    BackingBitmap other;
+    recreateBackingBitmap(other, client, SIZEL{WIDTH, HEIGHT});
+    uint64_t iterates = 0;
+    Clock::duration drawing{};
+    double cpu = 0.0;
+    for (auto _ : state) {
+        const PortraitJob job = portraitJob(ITERATES);
+        PortraitProgress progress;
+        const Clock::time_point begin = Clock::now();
+        const double cpuBegin = processSeconds();
+        drawPortrait(job, backing.hps, other.hps, portraitWorkerCount(), progress);
+        drawing += Clock::now() - begin;
+        cpu += processSeconds() - cpuBegin;
+        iterates += progress.iterates.load();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(iterates));
+    setRatios(state, static_cast<double>(iterates) / seconds(drawing), cpu / static_cast<double>(iterates));
+    destroyBackingBitmap(other);
+}
+BENCHMARK(BM_PortraitOffScreen)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // From setting stop until every worker and the background thread have ended,
 // with the portrait in full swing.
@@ -204,6 +250,7 @@ int main(int argc, char** argv) {
     ThroughputReporter& reporter = runBenchmarks(argc, argv);
     reporter.printRatio("BM_PortraitOnWindow/min_time:3.000/real_time", "BM_BareSingleOrbit");
     reporter.printRatio("BM_PortraitOnWindow/min_time:3.000/real_time", "BM_BareInterleaved/min_time:2.000/real_time");
+    reporter.printRatio("BM_PortraitOffScreen/min_time:3.000/real_time", "BM_BareInterleaved/min_time:2.000/real_time");
 
     destroyBackingBitmap(backing);
     closeBenchWindow(window);

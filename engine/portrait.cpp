@@ -1,6 +1,8 @@
 #include "engine/portrait.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -24,18 +26,55 @@ constexpr int ITERATES_PER_BATCH = 2048;
 // Rounds (one iterate of each orbit) between two looks at the stop flag: a
 // few microseconds.
 constexpr int ROUNDS_PER_STOP_TEST = 64;
+// How often the pels set are announced to the screen. Each announcement has
+// the GUI thread copy the area inside the critical section, and a portrait's
+// batches cover most of the plot: at every frame that copy would take a good
+// share of a core and hold the workers up.
+constexpr std::chrono::milliseconds SCREEN_UPDATE_INTERVAL{50};
 constexpr ULONG WORKER_STACK_SIZE = 65536;
 constexpr ULONG COORDINATOR_STACK_SIZE = 65536;
 
+// For each pel of a space, the last run that set it: the run's number, 0
+// also while no run has set it. Workers read them outside the critical
+// section, so every access is atomic; and owners that a new surface replaced
+// stay until the portrait ends, since a worker may still be reading them.
+template <class Owner>
+struct OwnerTable {
+    std::vector<Owner> now;
+    std::vector<std::vector<Owner>> replaced;
+};
+
 // A presentation space with its writer, the RGB value of each run's colour on
-// it, and for each of its pels the last run that set it: an unsigned integer
-// of ownerSize bytes, the run's number (0 also while no run has set it).
+// it, and its owners, in the unsigned type of ownerSize bytes.
 struct Space {
     HPS hps = NULLHANDLE;
     PELWRITER writer{};
     std::vector<uint32_t> rgb;
-    std::vector<unsigned char> owner;
+    OwnerTable<uint8_t> owners1;
+    OwnerTable<uint16_t> owners2;
+    OwnerTable<uint32_t> owners4;
 };
+
+template <class Owner>
+OwnerTable<Owner>& ownersOf(Space& s) {
+    if constexpr (sizeof(Owner) == 1)
+        return s.owners1;
+    else if constexpr (sizeof(Owner) == 2)
+        return s.owners2;
+    else
+        return s.owners4;
+}
+
+// Whether an iterate of a run sets a pel the given run owns: a later run
+// does; the same run finds its own colour there (an orbit on a torus comes
+// back to its pels again and again), except run 0, whose number an unset pel
+// bears too.
+inline bool takesPel(uint32_t run, uint32_t owner) { return run > owner || (run | owner) == 0; }
+
+template <class Owner>
+Owner loadOwner(const Owner& owner) {
+    return std::atomic_ref<Owner>(const_cast<Owner&>(owner)).load(std::memory_order_relaxed);
+}
 
 // What the workers of one portrait share. The spaces, the owners and
 // progress.drawn are touched only inside the critical section.
@@ -51,6 +90,8 @@ struct Portrait {
     // Counts the queries of the writers, so that a worker knows whether the
     // places it computed outside the section still hold.
     uint32_t layout = 0;
+    // When the writers were last flushed.
+    std::chrono::steady_clock::time_point flushed{};
     // The owners take the fewest bytes that number every run: the fewer, the
     // more of them the processor's caches hold, and looking an owner up is
     // most of the drawing's cost.
@@ -59,6 +100,13 @@ struct Portrait {
 
 size_t pelCount(const PELWRITER& w) {
     return w.pels ? static_cast<size_t>(w.stride) * static_cast<size_t>(w.height) : 0;
+}
+
+template <class Owner>
+void startOwners(Space& s) {
+    OwnerTable<Owner>& t = ownersOf<Owner>(s);
+    if (!t.now.empty()) t.replaced.push_back(std::move(t.now));
+    t.now = std::vector<Owner>(pelCount(s.writer));
 }
 
 // A writer whose surface was replaced is queried anew (nothing is written
@@ -71,7 +119,12 @@ void refreshWriters(Portrait& p) {
         if (GpiPelWriterValid(s.writer)) continue;
         PELWRITER fresh;
         s.writer = GpiQueryPelWriter(s.hps, &fresh) ? fresh : PELWRITER{};
-        s.owner.assign(pelCount(s.writer) * p.ownerSize, 0);
+        if (p.ownerSize == 1)
+            startOwners<uint8_t>(s);
+        else if (p.ownerSize == 2)
+            startOwners<uint16_t>(s);
+        else
+            startOwners<uint32_t>(s);
         changed = true;
     }
     if (!changed) return;
@@ -84,10 +137,10 @@ void refreshWriters(Portrait& p) {
 template <class Owner>
 void claimPel(Space& s, PELPLACE place, uint32_t run) {
     Owner& owner =
-        reinterpret_cast<Owner*>(s.owner.data())[static_cast<size_t>(place.row) * static_cast<size_t>(s.writer.stride) +
-                                                 static_cast<size_t>(place.x)];
-    if (run < owner) return;
-    owner = static_cast<Owner>(run);
+        ownersOf<Owner>(s)
+            .now[static_cast<size_t>(place.row) * static_cast<size_t>(s.writer.stride) + static_cast<size_t>(place.x)];
+    if (!takesPel(run, loadOwner(owner))) return;
+    std::atomic_ref<Owner>(owner).store(static_cast<Owner>(run), std::memory_order_relaxed);
     s.writer.rgb = s.rgb[run];
     GpiSetPlacedPel(s.writer, place);
 }
@@ -104,15 +157,19 @@ struct Batch {
     std::vector<uint32_t> placedOffset = std::vector<uint32_t>(ITERATES_PER_BATCH + 4);
     std::vector<uint32_t> placedRun = std::vector<uint32_t>(ITERATES_PER_BATCH + 4);
     int placed = 0;
+    // Those placed whose pels are to be set.
+    std::vector<uint32_t> setOffset = std::vector<uint32_t>(ITERATES_PER_BATCH);
+    std::vector<uint32_t> setRun = std::vector<uint32_t>(ITERATES_PER_BATCH);
     // The iterates of each run in the batch.
     std::vector<std::pair<uint32_t, uint64_t>> counts;
-    // The writer the offsets were computed with, its layout number, and the
-    // owners of the first space as they were then (only ever prefetched
-    // outside the section, which is harmless should they have moved).
+    // The writer the offsets were computed with, its layout number, the
+    // owners of the first space then, and the pels of the second where it
+    // places alike.
     PELWRITER placement{};
     uint32_t layout = 0;
-    const unsigned char* owners = nullptr;
     size_t ownerSize = 1;
+    const void* owners = nullptr;
+    uint32_t* secondPels = nullptr;
 };
 
 // GpiPlacePel of worldToPage for iterate i, kept when the clip lets it
@@ -197,7 +254,7 @@ __attribute__((target("avx2"))) int placeFourAtATime(Batch& b, const PELWRITER& 
 #endif
 
 // The pel of every iterate on the first space, as GpiPlacePel gives it for
-// the page position worldToPage gives; then a hint to fetch their owners.
+// the page position worldToPage gives.
 void placeBatch(Batch& b, const PlotFrame& frame) {
     // Copies, which the stores into the batch cannot change.
     const PELWRITER w = b.placement;
@@ -209,7 +266,29 @@ void placeBatch(Batch& b, const PlotFrame& frame) {
 #endif
     for (; i < b.size; ++i) n = placeOne(b, i, w, f, n);
     b.placed = n;
-    for (int k = 0; k < n; ++k) __builtin_prefetch(b.owners + b.placedOffset[k] * b.ownerSize);
+}
+
+// Outside the section: drops the placed iterates whose pels a later run or
+// their own already owns (owners only ever grow, so the section would drop
+// them too), and fetches the pels of the others for the section to set.
+template <class Owner>
+void dropOwnedPels(Batch& b) {
+    const Owner* owner = static_cast<const Owner*>(b.owners);
+    uint32_t* offset = b.placedOffset.data();
+    uint32_t* runs = b.placedRun.data();
+    int kept = 0;
+    for (int i = 0; i < b.placed; ++i) {
+        const uint32_t at = offset[i];
+        const uint32_t run = runs[i];
+        offset[kept] = at;
+        runs[kept] = run;
+        kept += takesPel(run, loadOwner(owner[at]));
+    }
+    b.placed = kept;
+    for (int i = 0; i < kept; ++i) {
+        __builtin_prefetch(b.placement.pels + offset[i], 1);
+        if (b.secondPels) __builtin_prefetch(b.secondPels + offset[i], 1);
+    }
 }
 
 // Adds the plot area to what a writer has set since its last flush: a
@@ -222,41 +301,52 @@ void addPlotToSetBox(PELWRITER& w) {
 }
 
 // Inside the section: the first space's placement for the next batch.
-void takePlacement(const Portrait& p, Batch& b) {
-    b.placement = p.spaces[0].writer;
+void takePlacement(Portrait& p, Batch& b) {
+    Space& a = p.spaces[0];
+    b.placement = a.writer;
     b.layout = p.layout;
-    b.owners = p.spaces[0].owner.data();
     b.ownerSize = p.ownerSize;
+    b.owners = p.ownerSize == 1   ? static_cast<const void*>(a.owners1.now.data())
+               : p.ownerSize == 2 ? static_cast<const void*>(a.owners2.now.data())
+                                  : static_cast<const void*>(a.owners4.now.data());
+    b.secondPels = p.samePlaces ? p.spaces[1].writer.pels : nullptr;
 }
 
 // Sets the pels of a batch whose owners allow it on the first space, and on
-// the second where it places alike; whether any was set.
+// the second where it places alike; whether any was set. First the owners
+// decide, without a branch, since whether a pel changes hands is hard to
+// foretell; then the pels are set, each fetched a little ahead.
 template <class Owner>
-bool setPlacedPels(Space& a, Space* second, const Batch& b) {
-    Owner* owner = reinterpret_cast<Owner*>(a.owner.data());
+bool setPlacedPels(Space& a, Space* second, Batch& b) {
+    Owner* owner = ownersOf<Owner>(a).now.data();
+    const uint32_t* offset = b.placedOffset.data();
+    const uint32_t* runs = b.placedRun.data();
+    uint32_t* setOffset = b.setOffset.data();
+    uint32_t* setRun = b.setRun.data();
+    int count = 0;
+    for (int i = 0; i < b.placed; ++i) {
+        const uint32_t at = offset[i];
+        const uint32_t run = runs[i];
+        const uint32_t was = loadOwner(owner[at]);
+        std::atomic_ref<Owner>(owner[at]).store(static_cast<Owner>(std::max(run, was)), std::memory_order_relaxed);
+        setOffset[count] = at;
+        setRun[count] = run;
+        count += takesPel(run, was);
+    }
+    constexpr int AHEAD = 16;
     uint32_t* pels = a.writer.pels;
     const uint32_t* rgb = a.rgb.data();
     uint32_t* secondPels = second ? second->writer.pels : nullptr;
     const uint32_t* secondRgb = second ? second->rgb.data() : nullptr;
-    const uint32_t* offset = b.placedOffset.data();
-    const uint32_t* runs = b.placedRun.data();
-    uint32_t sink;
-    bool any = false;
-    for (int i = 0; i < b.placed; ++i) {
-        const uint32_t at = offset[i];
-        const uint32_t run = runs[i];
-        // A pel of the same run is set again (run 0 and an unset pel look
-        // alike), which costs less than telling them apart. There is no
-        // branch, which would go wrong about as often as right: a pel that
-        // stays is written to a sink instead.
-        const Owner was = owner[at];
-        const bool set = run >= was;
-        any |= set;
-        owner[at] = set ? static_cast<Owner>(run) : was;
-        *(set ? pels + at : &sink) = rgb[run];
-        if (secondPels) *(set ? secondPels + at : &sink) = secondRgb[run];
+    for (int k = 0; k < count; ++k) {
+        if (k + AHEAD < count) {
+            __builtin_prefetch(pels + setOffset[k + AHEAD], 1);
+            if (secondPels) __builtin_prefetch(secondPels + setOffset[k + AHEAD], 1);
+        }
+        pels[setOffset[k]] = rgb[setRun[k]];
+        if (secondPels) secondPels[setOffset[k]] = secondRgb[setRun[k]];
     }
-    return any;
+    return count > 0;
 }
 
 template <class Owner>
@@ -266,6 +356,10 @@ void claimPels(Space& s, const Batch& b, const PlotFrame& frame) {
         PELPLACE place;
         if (GpiPlacePel(s.writer, page.x, page.y, &place)) claimPel<Owner>(s, place, b.run[i]);
     }
+}
+
+void flushWriters(Portrait& p) {
+    for (int i = 0; i < p.spaceCount; ++i) GpiFlushPelWriter(p.spaces[i].writer);
 }
 
 // Writes a batch: every pel whose owner allows it, on both spaces, and the
@@ -305,8 +399,11 @@ void writeBatch(Portrait& p, Batch& b) {
                 break;
         }
     }
-    GpiFlushPelWriter(a.writer);
-    if (p.spaceCount == 2) GpiFlushPelWriter(second.writer);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - p.flushed >= SCREEN_UPDATE_INTERVAL) {
+        flushWriters(p);
+        p.flushed = now;
+    }
     uint64_t total = 0;
     for (const auto& [run, count] : b.counts) {
         p.progress.drawn[run] += count;
@@ -417,6 +514,12 @@ void worker(Portrait& p) {
         }
         if (batch.size == 0) continue;
         placeBatch(batch, p.job.frame);
+        if (batch.ownerSize == 1)
+            dropOwnedPels<uint8_t>(batch);
+        else if (batch.ownerSize == 2)
+            dropOwnedPels<uint16_t>(batch);
+        else
+            dropOwnedPels<uint32_t>(batch);
         writeBatch(p, batch);
     }
 }
@@ -558,6 +661,7 @@ bool drawPortrait(const PortraitJob& job, HPS first, HPS second, int workers, Po
     }
 
     DosEnterCritSec();
+    if (direct) flushWriters(p);
     bool whole = true;
     for (size_t i = 0; i < job.runs.size(); ++i) whole = whole && progress.drawn[i] == job.runs[i].iterates;
     DosExitCritSec();

@@ -73,6 +73,8 @@ struct PortraitProgress {
 // writers, each batch of pels inside the critical section. Blocks until every
 // run is drawn or progress.stop is set, with `workers` threads. Returns true
 // when every run was drawn whole; progress.drawn holds the counts either way.
+// The spaces keep the plot clip, as after replayPicture. Where a space gives
+// no pel writer, the runs are drawn one after another on the calling thread.
 bool drawPortrait(const PortraitJob &job, HPS first, HPS second, int workers,
                   PortraitProgress &progress);
 

@@ -186,6 +186,25 @@ TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
     }
 }
 
+// Runs shorter than a round of a worker's orbits, empty ones among them, and
+// fewer runs than the workers could take.
+TEST_F(PortraitTest, ShortAndEmptyRunsAreDrawnAsReplayed) {
+    blankBitmap();
+    PortraitJob job = chaoticJob(3, 1);
+    const uint64_t iterates[] = {0, 1, 2, 0, 3, 1, 7, 0, 5};
+    for (size_t n = 0; n < job.runs.size(); ++n) job.runs[n].iterates = iterates[n];
+    BackingBitmap& window = blankBitmap();
+    PortraitProgress progress;
+    EXPECT_TRUE(drawPortrait(job, window.hps, NULLHANDLE, 4, progress));
+    EXPECT_TRUE(samePels(pelsOf(window), replayed(job.k, job.runs)));
+    for (size_t n = 0; n < job.runs.size(); ++n) EXPECT_EQ(progress.drawn[n], iterates[n]) << "run " << n;
+    EXPECT_EQ(progress.iterates.load(), 19u);
+
+    PortraitProgress none;
+    EXPECT_TRUE(drawPortrait(PortraitJob{job.k, plotFrame, {}}, window.hps, NULLHANDLE, 2, none));
+    EXPECT_TRUE(none.drawn.empty());
+}
+
 // A second surface of another size places pels elsewhere, and a space that
 // draws with another mix has no writer: each still gets a replay's pels.
 TEST_F(PortraitTest, SpacesThatPlaceApartOrHaveNoWriterGetTheReplaysPels) {
