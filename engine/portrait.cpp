@@ -425,12 +425,16 @@ struct Slot {
     uint64_t counted = 0;  // iterates in the current batch
 };
 
-// Takes the next seed with iterates to draw; false when none is left.
+// Takes the next seed with iterates to draw, from the last to the first;
+// false when none is left. The later run wins a shared pel, so the runs that
+// come after it find the pels they share with it owned already and drop those
+// iterates before the section, which spares most of the pel writing.
 bool takeSeed(Portrait& p, Slot& slot) {
     const std::vector<OrbitRun>& runs = p.job.runs;
     for (;;) {
-        const size_t n = p.nextSeed.fetch_add(1, std::memory_order_relaxed);
-        if (n >= runs.size()) return false;
+        const size_t taken = p.nextSeed.fetch_add(1, std::memory_order_relaxed);
+        if (taken >= runs.size()) return false;
+        const size_t n = runs.size() - 1 - taken;
         if (runs[n].iterates == 0) continue;
         slot = Slot{static_cast<uint32_t>(n), runs[n].start.j, runs[n].start.theta, runs[n].iterates, 0};
         return true;
