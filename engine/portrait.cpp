@@ -154,8 +154,8 @@ struct Batch {
     std::vector<double> theta = std::vector<double>(ITERATES_PER_BATCH);
     std::vector<uint32_t> run = std::vector<uint32_t>(ITERATES_PER_BATCH);
     int size = 0;
-    std::vector<uint32_t> placedOffset = std::vector<uint32_t>(ITERATES_PER_BATCH + 4);
-    std::vector<uint32_t> placedRun = std::vector<uint32_t>(ITERATES_PER_BATCH + 4);
+    std::vector<uint32_t> placedOffset = std::vector<uint32_t>(ITERATES_PER_BATCH + 8);
+    std::vector<uint32_t> placedRun = std::vector<uint32_t>(ITERATES_PER_BATCH + 8);
     int placed = 0;
     // Those placed whose pels are to be set.
     std::vector<uint32_t> setOffset = std::vector<uint32_t>(ITERATES_PER_BATCH);
@@ -251,6 +251,63 @@ __attribute__((target("avx2"))) int placeFourAtATime(Batch& b, const PELWRITER& 
     *next = i;
     return n;
 }
+
+#define PLACE_EIGHT_TARGET __attribute__((target("avx2,avx512f,avx512vl")))
+
+PLACE_EIGHT_TARGET inline __m128i toPage(__m256d v, __m256d min, __m256d scale, __m256d margin) {
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(v, min), scale), margin));
+}
+PLACE_EIGHT_TARGET inline __m128i pageToPels(__m128i page, __m256d pelsPerUnit) {
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(page), pelsPerUnit));
+}
+PLACE_EIGHT_TARGET inline __m256i join(__m128i low, __m128i high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Eight iterates at a time, as placeFourAtATime places them: the doubles in
+// two halves of four, the integers in one vector of eight, which the
+// processor's compress instruction packs without a table.
+PLACE_EIGHT_TARGET int placeEightAtATime(Batch& b, const PELWRITER& w, const PlotFrame& f, int* next) {
+    const __m256d jMin = _mm256_set1_pd(f.jMin), jScale = _mm256_set1_pd(f.jScale);
+    const __m256d leftMargin = _mm256_set1_pd(static_cast<double>(f.leftMargin));
+    const __m256d thetaMin = _mm256_set1_pd(f.thetaMin), thetaScale = _mm256_set1_pd(f.thetaScale);
+    const __m256d bottomMargin = _mm256_set1_pd(static_cast<double>(f.bottomMargin));
+    const __m256d pelsPerUnit = _mm256_set1_pd(w.pelsPerUnit);
+    const __m256i outOfRange = _mm256_set1_epi32(INT32_MIN), zero = _mm256_setzero_si256();
+    const __m256i clipLeft = _mm256_set1_epi32(w.clipLeft), clipRight = _mm256_set1_epi32(w.clipRight);
+    const __m256i clipBottom = _mm256_set1_epi32(w.clipBottom), clipTop = _mm256_set1_epi32(w.clipTop);
+    const __m256i stride = _mm256_set1_epi32(static_cast<int32_t>(w.stride));
+    const __m256i lastRow = _mm256_set1_epi32(w.height - 1);
+    int n = 0, i = 0;
+    for (; i + 8 <= b.size; i += 8) {
+        const __m128i xLow = toPage(_mm256_loadu_pd(&b.j[i]), jMin, jScale, leftMargin);
+        const __m128i xHigh = toPage(_mm256_loadu_pd(&b.j[i + 4]), jMin, jScale, leftMargin);
+        const __m128i yLow = toPage(_mm256_loadu_pd(&b.theta[i]), thetaMin, thetaScale, bottomMargin);
+        const __m128i yHigh = toPage(_mm256_loadu_pd(&b.theta[i + 4]), thetaMin, thetaScale, bottomMargin);
+        const __m256i pageX = join(xLow, xHigh), pageY = join(yLow, yHigh);
+        if (_mm256_cmpeq_epi32_mask(pageX, outOfRange) | _mm256_cmpeq_epi32_mask(pageY, outOfRange)) {
+            for (int k = i; k < i + 8; ++k) n = placeOne(b, k, w, f, n);
+            continue;
+        }
+        // A negative page position is refused before it is converted, as a
+        // small one would truncate to pel 0.
+        const __mmask8 positive = _mm256_cmpge_epi32_mask(pageX, zero) & _mm256_cmpge_epi32_mask(pageY, zero);
+        __m256i x = pageX, y = pageY;
+        if (!w.identity) {
+            x = join(pageToPels(xLow, pelsPerUnit), pageToPels(xHigh, pelsPerUnit));
+            y = join(pageToPels(yLow, pelsPerUnit), pageToPels(yHigh, pelsPerUnit));
+        }
+        const __mmask8 inside = positive & _mm256_cmpge_epi32_mask(x, clipLeft) & _mm256_cmplt_epi32_mask(x, clipRight) &
+                                _mm256_cmpge_epi32_mask(y, clipBottom) & _mm256_cmplt_epi32_mask(y, clipTop);
+        const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(lastRow, y), stride), x);
+        const __m256i runs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b.run[i]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&b.placedOffset[n]), _mm256_maskz_compress_epi32(inside, offset));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&b.placedRun[n]), _mm256_maskz_compress_epi32(inside, runs));
+        n += __builtin_popcount(inside);
+    }
+    *next = i;
+    return n;
+}
 #endif
 
 // The pel of every iterate on the first space, as GpiPlacePel gives it for
@@ -262,7 +319,11 @@ void placeBatch(Batch& b, const PlotFrame& frame) {
     int n = 0, i = 0;
 #if defined(__x86_64__) || defined(_M_X64)
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (hasAvx2) n = placeFourAtATime(b, w, f, &i);
+    static const bool hasAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    if (hasAvx512)
+        n = placeEightAtATime(b, w, f, &i);
+    else if (hasAvx2)
+        n = placeFourAtATime(b, w, f, &i);
 #endif
     for (; i < b.size; ++i) n = placeOne(b, i, w, f, n);
     b.placed = n;
