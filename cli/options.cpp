@@ -22,352 +22,281 @@
 namespace {
 
 // Every refusal is one line that names the program.
-bool refuse(std::string *error, const std::string &text) {
-  *error = "dezorir: " + text;
-  return false;
+bool refuse(std::string* error, const std::string& text) {
+    *error = "dezorir: " + text;
+    return false;
 }
 
 // A double that fills its text, as the picture record reads them; inf and nan
 // are not numbers here.
-std::optional<double> readNumber(const std::string &text) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
-    return std::nullopt;
-  char *end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(value))
-    return std::nullopt;
-  // "-0" would show as a "-0" label.
-  return value == 0.0 ? 0.0 : value;
+std::optional<double> readNumber(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(value)) return std::nullopt;
+    // "-0" would show as a "-0" label.
+    return value == 0.0 ? 0.0 : value;
 }
 
 // A number of an option's value that must lie in [lower, upper].
-bool numberIn(const std::string &option, const std::string &what,
-              const std::string &text, double lower, double upper,
-              const char *limits, double *value, std::string *error) {
-  const std::optional<double> number = readNumber(text);
-  if (!number)
-    return refuse(error,
-                  option + ": " + what + " '" + text + "' is not a number");
-  if (*number < lower || *number > upper)
-    return refuse(error, option + ": " + what + " must be from " + limits +
-                             ", not " + text);
-  *value = *number;
-  return true;
+bool numberIn(const std::string& option, const std::string& what, const std::string& text, double lower,
+              double upper, const char* limits, double* value, std::string* error) {
+    const std::optional<double> number = readNumber(text);
+    if (!number) return refuse(error, option + ": " + what + " '" + text + "' is not a number");
+    if (*number < lower || *number > upper)
+        return refuse(error, option + ": " + what + " must be from " + limits + ", not " + text);
+    *value = *number;
+    return true;
 }
 
-bool wholeDigits(const std::string &text) {
-  bool digits = !text.empty();
-  for (char c : text)
-    digits = digits && c >= '0' && c <= '9';
-  return digits;
+bool wholeDigits(const std::string& text) {
+    bool digits = !text.empty();
+    for (char c : text) digits = digits && c >= '0' && c <= '9';
+    return digits;
 }
 
 // A whole number in [lower, upper]: decimal digits only.
-bool wholeIn(const std::string &option, const std::string &what,
-             const std::string &text, uint64_t lower, uint64_t upper,
-             uint64_t *value, std::string *error) {
-  const std::string outside = option + ": " + what + " must be from " +
-                              std::to_string(lower) + " to " +
-                              std::to_string(upper) + ", not " + text;
-  if (!wholeDigits(text)) {
-    if (!readNumber(text))
-      return refuse(error,
-                    option + ": " + what + " '" + text + "' is not a number");
-    // A whole number below zero is whole, but out of range.
-    if (text[0] == '-' && wholeDigits(text.substr(1)))
-      return refuse(error, outside);
-    return refuse(error, option + ": " + what + " '" + text +
-                             "' is not a whole number");
-  }
-  errno = 0;
-  const unsigned long long number = std::strtoull(text.c_str(), nullptr, 10);
-  if (errno == ERANGE || number < lower || number > upper)
-    return refuse(error, outside);
-  *value = number;
-  return true;
+bool wholeIn(const std::string& option, const std::string& what, const std::string& text, uint64_t lower,
+             uint64_t upper, uint64_t* value, std::string* error) {
+    const std::string outside =
+        option + ": " + what + " must be from " + std::to_string(lower) + " to " + std::to_string(upper) + ", not " + text;
+    if (!wholeDigits(text)) {
+        if (!readNumber(text)) return refuse(error, option + ": " + what + " '" + text + "' is not a number");
+        // A whole number below zero is whole, but out of range.
+        if (text[0] == '-' && wholeDigits(text.substr(1))) return refuse(error, outside);
+        return refuse(error, option + ": " + what + " '" + text + "' is not a whole number");
+    }
+    errno = 0;
+    const unsigned long long number = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || number < lower || number > upper) return refuse(error, outside);
+    *value = number;
+    return true;
 }
 
 // "AxB" as two whole numbers in [1, limit].
-bool pairIn(const std::string &option, const std::string &text,
-            const char *form, const char *first, const char *second,
-            uint64_t limit, uint64_t *a, uint64_t *b, std::string *error) {
-  const size_t at = text.find('x');
-  if (at == std::string::npos || text.find('x', at + 1) != std::string::npos)
-    return refuse(error, option + ": '" + text + "' is not " + form);
-  return wholeIn(option, first, text.substr(0, at), 1, limit, a, error) &&
-         wholeIn(option, second, text.substr(at + 1), 1, limit, b, error);
+bool pairIn(const std::string& option, const std::string& text, const char* form, const char* first,
+            const char* second, uint64_t limit, uint64_t* a, uint64_t* b, std::string* error) {
+    const size_t at = text.find('x');
+    if (at == std::string::npos || text.find('x', at + 1) != std::string::npos)
+        return refuse(error, option + ": '" + text + "' is not " + form);
+    return wholeIn(option, first, text.substr(0, at), 1, limit, a, error) &&
+           wholeIn(option, second, text.substr(at + 1), 1, limit, b, error);
 }
 
-const char *const BOUND_LIMITS = "0 to 2 pi (6.283185307179586)";
+const char* const BOUND_LIMITS = "0 to 2 pi (6.283185307179586)";
 
-bool colorNamed(const std::string &text, LONG *color, std::string *error) {
-  // "dark grey" may be written "dark-grey", which needs no quotes.
-  std::string name = text;
-  for (char &c : name)
-    c = c == '-'
-            ? ' '
-            : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (int i = 0; i < COLOR_COUNT; ++i) {
-    if (name == ColorNames[i]) {
-      *color = ColorIndexTable[i];
-      return true;
+bool colorNamed(const std::string& text, LONG* color, std::string* error) {
+    // "dark grey" may be written "dark-grey", which needs no quotes.
+    std::string name = text;
+    for (char& c : name) c = c == '-' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (int i = 0; i < COLOR_COUNT; ++i) {
+        if (name == ColorNames[i]) {
+            *color = ColorIndexTable[i];
+            return true;
+        }
     }
-  }
-  std::string known;
-  for (int i = 0; i < COLOR_COUNT; ++i) {
-    std::string n = ColorNames[i];
-    for (char &c : n)
-      c = c == ' ' ? '-' : c;
-    known += (i ? ", " : "") + n;
-  }
-  return refuse(error,
-                "--color: '" + text + "' is not one of the colours: " + known);
+    std::string known;
+    for (int i = 0; i < COLOR_COUNT; ++i) {
+        std::string n = ColorNames[i];
+        for (char& c : n) c = c == ' ' ? '-' : c;
+        known += (i ? ", " : "") + n;
+    }
+    return refuse(error, "--color: '" + text + "' is not one of the colours: " + known);
 }
 
-bool orbitOf(const std::string &text, OrbitOption *orbit, std::string *error) {
-  std::vector<std::string> parts;
-  for (size_t from = 0;;) {
-    const size_t comma = text.find(',', from);
-    parts.push_back(text.substr(from, comma - from));
-    if (comma == std::string::npos)
-      break;
-    from = comma + 1;
-  }
-  if (parts.size() != 2 && parts.size() != 3)
-    return refuse(error,
-                  "--orbit: '" + text + "' is not J,THETA or J,THETA,ITERATES");
-  orbit->text = text;
-  const std::string option = "--orbit " + text;
-  return numberIn(option, "J", parts[0], 0.0, TWO_PI, BOUND_LIMITS,
-                  &orbit->start.j, error) &&
-         numberIn(option, "THETA", parts[1], 0.0, TWO_PI, BOUND_LIMITS,
-                  &orbit->start.theta, error) &&
-         (parts.size() == 2 ||
-          wholeIn(option, "ITERATES", parts[2], 1, PICTURE_MAX_ITERATES,
-                  &orbit->iterates, error));
+bool orbitOf(const std::string& text, OrbitOption* orbit, std::string* error) {
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+        const size_t comma = text.find(',', from);
+        parts.push_back(text.substr(from, comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    if (parts.size() != 2 && parts.size() != 3)
+        return refuse(error, "--orbit: '" + text + "' is not J,THETA or J,THETA,ITERATES");
+    orbit->text = text;
+    const std::string option = "--orbit " + text;
+    return numberIn(option, "J", parts[0], 0.0, TWO_PI, BOUND_LIMITS, &orbit->start.j, error) &&
+           numberIn(option, "THETA", parts[1], 0.0, TWO_PI, BOUND_LIMITS, &orbit->start.theta, error) &&
+           (parts.size() == 2 ||
+            wholeIn(option, "ITERATES", parts[2], 1, PICTURE_MAX_ITERATES, &orbit->iterates, error));
 }
 
 // What the options given so far are, for the checks that need them all.
 struct Seen {
-  std::vector<std::string> pictures;
-  std::string firstRenderOption;
-  bool color = false, iterates = false, palette = false, from = false;
+    std::vector<std::string> pictures;
+    std::string firstRenderOption;
+    bool color = false, iterates = false, palette = false, from = false;
 };
 
 // Reads one option at args[*i] and the values after it, moving *i past them.
-bool readOption(std::span<const std::string> args, size_t *i, CommandLine &c,
-                Seen &seen, std::string *error) {
-  const std::string &a = args[*i];
-  // The next value; one that looks like an option means it was left out.
-  const auto value = [&](const char *form, std::string *text) {
-    if (*i + 1 >= args.size() || args[*i + 1].rfind("--", 0) == 0)
-      return refuse(error, a + " needs a value: " + form);
-    *text = args[++*i];
-    return true;
-  };
-  const auto once = [&](bool &given) {
-    if (given)
-      return refuse(error, a + " is given twice");
-    given = true;
-    return true;
-  };
-  std::string text;
-  if (a != "--render" && seen.firstRenderOption.empty())
-    seen.firstRenderOption = a;
-  if (a == "--render") {
-    if (c.mode == CommandMode::Render)
-      return refuse(error, "--render is given twice");
-    c.mode = CommandMode::Render;
-    if (!value("OUT.png", &c.output))
-      return false;
-    return !c.output.empty() || refuse(error, "--render needs a file name");
-  }
-  if (a == "--size") {
-    uint64_t width = 0, height = 0;
-    if (!once(c.sizeGiven) || !value("WxH", &text) ||
-        !pairIn(a, text, "WxH", "the width", "the height", PICTURE_MAX_SIDE,
-                &width, &height, error))
-      return false;
-    c.size = SIZEL{static_cast<LONG>(width), static_cast<LONG>(height)};
-    return true;
-  }
-  if (a == "--k")
-    return once(c.kGiven) && value("K", &text) &&
-           numberIn(a, "K", text, 0.0, KEXACT_LIMIT, "0 to 10", &c.k, error);
-  if (a == "--ranges") {
-    const char *const names[4] = {"JMIN", "THETAMIN", "JMAX", "THETAMAX"};
-    double bounds[4];
-    if (!once(c.rangesGiven))
-      return false;
-    for (int n = 0; n < 4; ++n)
-      if (!value("JMIN THETAMIN JMAX THETAMAX", &text) ||
-          !numberIn(a, names[n], text, 0.0, TWO_PI, BOUND_LIMITS, &bounds[n],
-                    error))
-        return false;
-    c.ranges = ViewRanges{bounds[0], bounds[1], bounds[2], bounds[3]};
-    if (!(c.ranges.jMin < c.ranges.jMax))
-      return refuse(error, "--ranges: JMAX must be larger than JMIN");
-    if (!(c.ranges.thetaMin < c.ranges.thetaMax))
-      return refuse(error, "--ranges: THETAMAX must be larger than THETAMIN");
-    return true;
-  }
-  if (a == "--color")
-    return once(seen.color) && value("a colour's name", &text) &&
-           colorNamed(text, &c.colorIndex, error);
-  if (a == "--orbit") {
-    OrbitOption orbit;
-    if (!value("J,THETA[,ITERATES]", &text) || !orbitOf(text, &orbit, error))
-      return false;
-    c.orbits.push_back(orbit);
-    return true;
-  }
-  if (a == "--portrait") {
-    uint64_t columns = 0, rows = 0;
-    if (!once(c.portraitGiven) || !value("COLSxROWS", &text) ||
-        !pairIn(a, text, "COLSxROWS", "the columns", "the rows",
-                PORTRAIT_MAX_SIDE, &columns, &rows, error))
-      return false;
-    c.portrait.columns = static_cast<int>(columns);
-    c.portrait.rows = static_cast<int>(rows);
-    return true;
-  }
-  if (a == "--iterates")
-    return once(seen.iterates) && value("N", &text) &&
-           wholeIn(a, "N", text, 1, PORTRAIT_MAX_ITERATES, &c.portrait.iterates,
-                   error);
-  if (a == "--palette") {
-    c.portrait.palette = true;
-    return once(seen.palette);
-  }
-  if (a == "--from") {
-    if (!once(seen.from) || !value("PICTURE.png", &c.from))
-      return false;
-    return !c.from.empty() || refuse(error, "--from needs a file name");
-  }
-  return refuse(error, "unknown option '" + a +
-                           "' (dezorir --help lists the options)");
+bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Seen& seen, std::string* error) {
+    const std::string& a = args[*i];
+    // The next value; one that looks like an option means it was left out.
+    const auto value = [&](const char* form, std::string* text) {
+        if (*i + 1 >= args.size() || args[*i + 1].rfind("--", 0) == 0)
+            return refuse(error, a + " needs a value: " + form);
+        *text = args[++*i];
+        return true;
+    };
+    const auto once = [&](bool& given) {
+        if (given) return refuse(error, a + " is given twice");
+        given = true;
+        return true;
+    };
+    std::string text;
+    if (a != "--render" && seen.firstRenderOption.empty()) seen.firstRenderOption = a;
+    if (a == "--render") {
+        if (c.mode == CommandMode::Render) return refuse(error, "--render is given twice");
+        c.mode = CommandMode::Render;
+        if (!value("OUT.png", &c.output)) return false;
+        return !c.output.empty() || refuse(error, "--render needs a file name");
+    }
+    if (a == "--size") {
+        uint64_t width = 0, height = 0;
+        if (!once(c.sizeGiven) || !value("WxH", &text) ||
+            !pairIn(a, text, "WxH", "the width", "the height", PICTURE_MAX_SIDE, &width, &height, error))
+            return false;
+        c.size = SIZEL{static_cast<LONG>(width), static_cast<LONG>(height)};
+        return true;
+    }
+    if (a == "--k")
+        return once(c.kGiven) && value("K", &text) && numberIn(a, "K", text, 0.0, KEXACT_LIMIT, "0 to 10", &c.k, error);
+    if (a == "--ranges") {
+        const char* const names[4] = {"JMIN", "THETAMIN", "JMAX", "THETAMAX"};
+        double bounds[4];
+        if (!once(c.rangesGiven)) return false;
+        for (int n = 0; n < 4; ++n)
+            if (!value("JMIN THETAMIN JMAX THETAMAX", &text) ||
+                !numberIn(a, names[n], text, 0.0, TWO_PI, BOUND_LIMITS, &bounds[n], error))
+                return false;
+        c.ranges = ViewRanges{bounds[0], bounds[1], bounds[2], bounds[3]};
+        if (!(c.ranges.jMin < c.ranges.jMax)) return refuse(error, "--ranges: JMAX must be larger than JMIN");
+        if (!(c.ranges.thetaMin < c.ranges.thetaMax))
+            return refuse(error, "--ranges: THETAMAX must be larger than THETAMIN");
+        return true;
+    }
+    if (a == "--color") return once(seen.color) && value("a colour's name", &text) && colorNamed(text, &c.colorIndex, error);
+    if (a == "--orbit") {
+        OrbitOption orbit;
+        if (!value("J,THETA[,ITERATES]", &text) || !orbitOf(text, &orbit, error)) return false;
+        c.orbits.push_back(orbit);
+        return true;
+    }
+    if (a == "--portrait") {
+        uint64_t columns = 0, rows = 0;
+        if (!once(c.portraitGiven) || !value("COLSxROWS", &text) ||
+            !pairIn(a, text, "COLSxROWS", "the columns", "the rows", PORTRAIT_MAX_SIDE, &columns, &rows, error))
+            return false;
+        c.portrait.columns = static_cast<int>(columns);
+        c.portrait.rows = static_cast<int>(rows);
+        return true;
+    }
+    if (a == "--iterates")
+        return once(seen.iterates) && value("N", &text) &&
+               wholeIn(a, "N", text, 1, PORTRAIT_MAX_ITERATES, &c.portrait.iterates, error);
+    if (a == "--palette") {
+        c.portrait.palette = true;
+        return once(seen.palette);
+    }
+    if (a == "--from") {
+        if (!once(seen.from) || !value("PICTURE.png", &c.from)) return false;
+        return !c.from.empty() || refuse(error, "--from needs a file name");
+    }
+    return refuse(error, "unknown option '" + a + "' (dezorir --help lists the options)");
 }
 
 // The checks of the whole command once every argument is read.
-bool checkWhole(CommandLine &c, const Seen &seen, std::string *error) {
-  if (c.mode == CommandMode::Viewer) {
-    if (!seen.firstRenderOption.empty())
-      return refuse(error, seen.firstRenderOption + " needs --render OUT.png");
-    if (seen.pictures.size() > 1)
-      return refuse(error, "one picture at a time: '" + seen.pictures[1] +
-                               "' is one too many");
-    if (!seen.pictures.empty())
-      c.picture = seen.pictures[0];
+bool checkWhole(CommandLine& c, const Seen& seen, std::string* error) {
+    if (c.mode == CommandMode::Viewer) {
+        if (!seen.firstRenderOption.empty()) return refuse(error, seen.firstRenderOption + " needs --render OUT.png");
+        if (seen.pictures.size() > 1)
+            return refuse(error, "one picture at a time: '" + seen.pictures[1] + "' is one too many");
+        if (!seen.pictures.empty()) c.picture = seen.pictures[0];
+        return true;
+    }
+    if (!seen.pictures.empty()) return refuse(error, "unexpected argument '" + seen.pictures[0] + "'");
+    if (seen.from && c.kGiven) return refuse(error, "--k and --from contradict each other: the picture brings its K");
+    if (seen.from && c.rangesGiven)
+        return refuse(error, "--ranges and --from contradict each other: the picture brings its ranges");
+    if (seen.iterates && !c.portraitGiven) return refuse(error, "--iterates needs --portrait");
+    if (seen.palette && !c.portraitGiven) return refuse(error, "--palette needs --portrait");
     return true;
-  }
-  if (!seen.pictures.empty())
-    return refuse(error, "unexpected argument '" + seen.pictures[0] + "'");
-  if (seen.from && c.kGiven)
-    return refuse(
-        error,
-        "--k and --from contradict each other: the picture brings its K");
-  if (seen.from && c.rangesGiven)
-    return refuse(error, "--ranges and --from contradict each other: the "
-                         "picture brings its ranges");
-  if (seen.iterates && !c.portraitGiven)
-    return refuse(error, "--iterates needs --portrait");
-  if (seen.palette && !c.portraitGiven)
-    return refuse(error, "--palette needs --portrait");
-  return true;
 }
 
-std::string sizeText(SIZEL size) {
-  return std::to_string(size.cx) + "x" + std::to_string(size.cy);
-}
+std::string sizeText(SIZEL size) { return std::to_string(size.cx) + "x" + std::to_string(size.cy); }
 
-} // namespace
+}  // namespace
 
-bool parseCommandLine(std::span<const std::string> args, CommandLine *command,
-                      std::string *error) {
-  CommandLine &c = *command;
-  c = CommandLine{};
-  c.k = DEFAULT_K;
-  c.colorIndex = DEFAULT_COLOR_INDEX;
-  Seen seen;
-  std::string ignored;
-  if (!error)
-    error = &ignored;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string &a = args[i];
-    if (a == "--help" || a == "--version") {
-      c.mode = a == "--help" ? CommandMode::Help : CommandMode::Version;
-      return true;
+bool parseCommandLine(std::span<const std::string> args, CommandLine* command, std::string* error) {
+    CommandLine& c = *command;
+    c = CommandLine{};
+    c.k = DEFAULT_K;
+    c.colorIndex = DEFAULT_COLOR_INDEX;
+    Seen seen;
+    std::string ignored;
+    if (!error) error = &ignored;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "--version") {
+            c.mode = a == "--help" ? CommandMode::Help : CommandMode::Version;
+            return true;
+        }
+        if (a.rfind("-", 0) != 0 || a == "-") seen.pictures.push_back(a);
+        else if (!readOption(args, &i, c, seen, error)) return false;
     }
-    if (a.rfind("-", 0) != 0 || a == "-")
-      seen.pictures.push_back(a);
-    else if (!readOption(args, &i, c, seen, error))
-      return false;
-  }
-  return checkWhole(c, seen, error);
+    return checkWhole(c, seen, error);
 }
 
-bool planRender(const CommandLine &command, const PictureRecord *from,
-                SIZEL fromSize, RenderPlan *plan, std::string *error) {
-  const auto fail = [error](const std::string &text) {
-    if (error)
-      *error = "dezorir: " + text;
-    return false;
-  };
-  RenderPlan p;
-  p.size = command.size;
-  p.record = PictureRecord{command.k, command.ranges, {}};
-  if (from) {
-    p.record = *from;
-    if (!command.sizeGiven) {
-      if (fromSize.cx < 1 || fromSize.cy < 1 ||
-          fromSize.cx > PICTURE_MAX_SIDE || fromSize.cy > PICTURE_MAX_SIDE)
-        return fail("--from " + command.from + ": the picture is " +
-                    sizeText(fromSize) +
-                    " pels, beyond 8192 a side; give --size");
-      p.size = fromSize;
+bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fromSize, RenderPlan* plan,
+                std::string* error) {
+    const auto fail = [error](const std::string& text) {
+        if (error) *error = "dezorir: " + text;
+        return false;
+    };
+    RenderPlan p;
+    p.size = command.size;
+    p.record = PictureRecord{command.k, command.ranges, {}};
+    if (from) {
+        p.record = *from;
+        if (!command.sizeGiven) {
+            if (fromSize.cx < 1 || fromSize.cy < 1 || fromSize.cx > PICTURE_MAX_SIDE || fromSize.cy > PICTURE_MAX_SIDE)
+                return fail("--from " + command.from + ": the picture is " + sizeText(fromSize) +
+                            " pels, beyond 8192 a side; give --size");
+            p.size = fromSize;
+        }
     }
-  }
-  // As the ranges dialog checks them against the window's pels.
-  const ViewRanges &r = p.record.ranges;
-  if (command.rangesGiven &&
-      (!rangeResolvable(r.jMin, r.jMax, p.size.cx) ||
-       !rangeResolvable(r.thetaMin, r.thetaMax, p.size.cy)))
-    return fail(
-        "--ranges: a range is too narrow to plot on " + sizeText(p.size) +
-        " pels: it holds fewer distinct numbers than the plot has pels");
-  for (const OrbitOption &orbit : command.orbits) {
-    const OrbitPoint &s = orbit.start;
-    if (!(s.j >= r.jMin && s.j <= r.jMax && s.theta >= r.thetaMin &&
-          s.theta <= r.thetaMax))
-      return fail("--orbit " + orbit.text +
-                  ": the start lies outside the ranges");
-    p.record.runs.push_back(OrbitRun{s, command.colorIndex, orbit.iterates});
-  }
-  p.portraitFirst = p.record.runs.size();
-  if (command.portraitGiven) {
-    const size_t seeds =
-        size_t(command.portrait.columns) * size_t(command.portrait.rows);
-    if (p.record.runs.size() + seeds > PICTURE_MAX_RUNS)
-      return fail("the picture would hold " +
-                  std::to_string(p.record.runs.size() + seeds) +
-                  " orbits; a picture holds at most " +
-                  std::to_string(PICTURE_MAX_RUNS));
-    const std::vector<LONG> colors =
-        portraitColors(command.portrait, command.colorIndex);
-    const std::vector<OrbitRun> runs =
-        portraitSeeds(command.portrait, r, colors);
-    p.record.runs.insert(p.record.runs.end(), runs.begin(), runs.end());
-  } else if (p.record.runs.size() > PICTURE_MAX_RUNS) {
-    return fail(
-        "the picture would hold " + std::to_string(p.record.runs.size()) +
-        " orbits; a picture holds at most " + std::to_string(PICTURE_MAX_RUNS));
-  }
-  *plan = std::move(p);
-  return true;
+    // As the ranges dialog checks them against the window's pels.
+    const ViewRanges& r = p.record.ranges;
+    if (command.rangesGiven &&
+        (!rangeResolvable(r.jMin, r.jMax, p.size.cx) || !rangeResolvable(r.thetaMin, r.thetaMax, p.size.cy)))
+        return fail("--ranges: a range is too narrow to plot on " + sizeText(p.size) +
+                    " pels: it holds fewer distinct numbers than the plot has pels");
+    for (const OrbitOption& orbit : command.orbits) {
+        const OrbitPoint& s = orbit.start;
+        if (!(s.j >= r.jMin && s.j <= r.jMax && s.theta >= r.thetaMin && s.theta <= r.thetaMax))
+            return fail("--orbit " + orbit.text + ": the start lies outside the ranges");
+        p.record.runs.push_back(OrbitRun{s, command.colorIndex, orbit.iterates});
+    }
+    p.portraitFirst = p.record.runs.size();
+    if (command.portraitGiven) {
+        const size_t seeds = size_t(command.portrait.columns) * size_t(command.portrait.rows);
+        if (p.record.runs.size() + seeds > PICTURE_MAX_RUNS)
+            return fail("the picture would hold " + std::to_string(p.record.runs.size() + seeds) +
+                        " orbits; a picture holds at most " + std::to_string(PICTURE_MAX_RUNS));
+        const std::vector<LONG> colors = portraitColors(command.portrait, command.colorIndex);
+        const std::vector<OrbitRun> runs = portraitSeeds(command.portrait, r, colors);
+        p.record.runs.insert(p.record.runs.end(), runs.begin(), runs.end());
+    } else if (p.record.runs.size() > PICTURE_MAX_RUNS) {
+        return fail("the picture would hold " + std::to_string(p.record.runs.size()) +
+                    " orbits; a picture holds at most " + std::to_string(PICTURE_MAX_RUNS));
+    }
+    *plan = std::move(p);
+    return true;
 }
 
 std::string usageText() {
-  return R"(Usage: dezorir [PICTURE.png]
+    return R"(Usage: dezorir [PICTURE.png]
        dezorir --render OUT.png [OPTION]...
        dezorir --help | --version
 
