@@ -55,6 +55,15 @@ struct Space {
     OwnerTable<uint32_t> owners4;
 };
 
+// Calls f with a value of the owner type that ownerSize bytes give, so that
+// the code on the owners is compiled once for each width.
+template <class F>
+decltype(auto) withOwnerType(size_t ownerSize, F&& f) {
+    if (ownerSize == 1) return f(uint8_t{});
+    if (ownerSize == 2) return f(uint16_t{});
+    return f(uint32_t{});
+}
+
 template <class Owner>
 OwnerTable<Owner>& ownersOf(Space& s) {
     if constexpr (sizeof(Owner) == 1)
@@ -119,12 +128,7 @@ void refreshWriters(Portrait& p) {
         if (GpiPelWriterValid(s.writer)) continue;
         PELWRITER fresh;
         s.writer = GpiQueryPelWriter(s.hps, &fresh) ? fresh : PELWRITER{};
-        if (p.ownerSize == 1)
-            startOwners<uint8_t>(s);
-        else if (p.ownerSize == 2)
-            startOwners<uint16_t>(s);
-        else
-            startOwners<uint32_t>(s);
+        withOwnerType(p.ownerSize, [&s]<class Owner>(Owner) { startOwners<Owner>(s); });
         changed = true;
     }
     if (!changed) return;
@@ -367,9 +371,9 @@ void takePlacement(Portrait& p, Batch& b) {
     b.placement = a.writer;
     b.layout = p.layout;
     b.ownerSize = p.ownerSize;
-    b.owners = p.ownerSize == 1   ? static_cast<const void*>(a.owners1.now.data())
-               : p.ownerSize == 2 ? static_cast<const void*>(a.owners2.now.data())
-                                  : static_cast<const void*>(a.owners4.now.data());
+    b.owners = withOwnerType(p.ownerSize, [&a]<class Owner>(Owner) {
+        return static_cast<const void*>(ownersOf<Owner>(a).now.data());
+    });
     b.secondPels = p.samePlaces ? p.spaces[1].writer.pels : nullptr;
 }
 
@@ -438,9 +442,8 @@ void writeBatch(Portrait& p, Batch& b) {
     }
     if (a.writer.pels) {
         Space* alike = p.samePlaces ? &second : nullptr;
-        const bool set = p.ownerSize == 1   ? setPlacedPels<uint8_t>(a, alike, b)
-                         : p.ownerSize == 2 ? setPlacedPels<uint16_t>(a, alike, b)
-                                            : setPlacedPels<uint32_t>(a, alike, b);
+        const bool set =
+            withOwnerType(p.ownerSize, [&]<class Owner>(Owner) { return setPlacedPels<Owner>(a, alike, b); });
         if (set) {
             addPlotToSetBox(a.writer);
             if (alike) addPlotToSetBox(second.writer);
@@ -448,17 +451,7 @@ void writeBatch(Portrait& p, Batch& b) {
     }
     if (p.spaceCount == 2 && !p.samePlaces) {
         // Surfaces that place differently each keep their own owners.
-        switch (p.ownerSize) {
-            case 1:
-                claimPels<uint8_t>(second, b, frame);
-                break;
-            case 2:
-                claimPels<uint16_t>(second, b, frame);
-                break;
-            default:
-                claimPels<uint32_t>(second, b, frame);
-                break;
-        }
+        withOwnerType(p.ownerSize, [&]<class Owner>(Owner) { claimPels<Owner>(second, b, frame); });
     }
     const auto now = std::chrono::steady_clock::now();
     if (now - p.flushed >= SCREEN_UPDATE_INTERVAL) {
@@ -579,12 +572,7 @@ void worker(Portrait& p) {
         }
         if (batch.size == 0) continue;
         placeBatch(batch, p.job.frame);
-        if (batch.ownerSize == 1)
-            dropOwnedPels<uint8_t>(batch);
-        else if (batch.ownerSize == 2)
-            dropOwnedPels<uint16_t>(batch);
-        else
-            dropOwnedPels<uint32_t>(batch);
+        withOwnerType(batch.ownerSize, [&batch]<class Owner>(Owner) { dropOwnedPels<Owner>(batch); });
         writeBatch(p, batch);
     }
 }
