@@ -127,7 +127,8 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // The wake-up is built and queued inside Qt: from another thread (the
     // portrait's end) an event built here would be handed over by Qt's own
     // locking, which ThreadSanitizer does not see, and look as if it raced
-    // with the event filters that read it.
+    // with the event filters that read it. The queued call's functor is
+    // handed over the same way; cmake/sanitizers/tsan.supp says so.
     if (waker) QMetaObject::invokeMethod(waker, [] {}, Qt::QueuedConnection);
     return TRUE;
 }
