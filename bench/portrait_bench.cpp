@@ -2,8 +2,13 @@
 // view, drawn in the background onto a real shown 1920 x 1080 window and its
 // bitmap while the GUI thread pumps messages, and by drawPortrait alone onto
 // two off-screen bitmaps, against the bare single-orbit loop and against the
-// bare loop with the portrait's interleaving and threads that draws nothing,
-// in one run; and the time stopPortrait takes.
+// bare loop with the portrait's interleaving and threads that draws nothing;
+// and the time stopPortrait takes.
+//
+// The machine's speed drifts by a tenth or more over a run (other programs,
+// the host of a virtual machine), so each portrait benchmark times the two
+// bare loops too, in turn with every portrait it draws, and its ratios come
+// from those alternated timings.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,12 +45,6 @@ HWND client = NULLHANDLE;
 BackingBitmap backing;
 PlotFrame plotFrame;
 
-// The bare loops' throughputs and the processor time the interleaved one
-// takes per iterate (all threads together), for the portraits' ratios.
-double bareSingleRate = 0.0;
-double bareInterleavedRate = 0.0;
-double bareInterleavedCpu = 0.0;
-
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // The processor time of the whole process, every thread together.
@@ -60,25 +59,47 @@ PortraitJob portraitJob(uint64_t iterates) {
     return PortraitJob{K, plotFrame, portraitSeeds(settings, ViewRanges{}, PALETTE)};
 }
 
-// Sets a portrait benchmark's ratios from its throughput and processor time.
-void setRatios(benchmark::State& state, double rate, double cpuPerIterate) {
-    state.counters["x_bare_single"] = bareSingleRate > 0 ? rate / bareSingleRate : 0.0;
-    state.counters["of_bare_interleaved"] = bareInterleavedRate > 0 ? rate / bareInterleavedRate : 0.0;
-    // The same against processor time rather than wall time, which other
-    // programs on the machine disturb less.
-    state.counters["cpu_of_bare_interleaved"] = cpuPerIterate > 0 ? bareInterleavedCpu / cpuPerIterate : 0.0;
+// Iterates, wall time and processor time of some runs of one loop.
+struct Tally {
+    double iterates = 0.0;
+    double wall = 0.0;
+    double cpu = 0.0;
+
+    double rate() const { return wall > 0 ? iterates / wall : 0.0; }
+    double cpuPerIterate() const { return iterates > 0 ? cpu / iterates : 0.0; }
+};
+
+// Runs f, which gives the iterates it did, and adds it to the tally.
+template <class F>
+void timeInto(Tally& tally, F&& f) {
+    const Clock::time_point begin = Clock::now();
+    const double cpuBegin = processSeconds();
+    const uint64_t iterates = f();
+    tally.wall += seconds(Clock::now() - begin);
+    tally.cpu += processSeconds() - cpuBegin;
+    tally.iterates += static_cast<double>(iterates);
+}
+
+// The bare loop: one orbit, K read from an atomic as the tracer reads it.
+uint64_t bareSingle(uint64_t steps) {
+    cleanVectorState();
+    std::atomic<double> k{K};
+    OrbitPoint p{0.05, 3.0};
+    for (uint64_t n = 0; n < steps; ++n) {
+        p = stepStandardMap(p, k.load(std::memory_order_relaxed));
+        benchmark::DoNotOptimize(p);
+    }
+    return steps;
 }
 
 void BM_BareSingleOrbit(benchmark::State& state) {
     cleanVectorState();
     std::atomic<double> k{K};
     OrbitPoint p{0.05, 3.0};
-    const Clock::time_point begin = Clock::now();
     for (auto _ : state) {
         p = stepStandardMap(p, k.load(std::memory_order_relaxed));
         benchmark::DoNotOptimize(p);
     }
-    bareSingleRate = static_cast<double>(state.iterations()) / seconds(Clock::now() - begin);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareSingleOrbit);
@@ -135,27 +156,55 @@ void bareWorker(void* argument) {
     job.sum.fetch_add(sum);
 }
 
+// The bare interleaved loop over the seeds of the portrait; its iterates.
+uint64_t bareInterleaved(const PortraitJob& portrait) {
+    BareJob job{&portrait.runs};
+    // The calling thread is one of them, as in drawPortrait.
+    std::vector<TID> tids(portraitWorkerCount() - 1);
+    for (TID& tid : tids) DosCreateThread(&tid, bareWorker, &job, CREATE_READY, 65536);
+    bareWorker(&job);
+    for (TID& tid : tids) DosWaitThread(&tid, DCWW_WAIT);
+    benchmark::DoNotOptimize(job.sum.load());
+    uint64_t iterates = 0;
+    for (const OrbitRun& run : portrait.runs) iterates += run.iterates;
+    return iterates;
+}
+
 void BM_BareInterleaved(benchmark::State& state) {
     const PortraitJob portrait = portraitJob(ITERATES);
-    const int threads = portraitWorkerCount();
-    const Clock::time_point begin = Clock::now();
-    const double cpuBegin = processSeconds();
-    for (auto _ : state) {
-        BareJob job{&portrait.runs};
-        // The calling thread is one of them, as in drawPortrait.
-        std::vector<TID> tids(threads - 1);
-        for (TID& tid : tids) DosCreateThread(&tid, bareWorker, &job, CREATE_READY, 65536);
-        bareWorker(&job);
-        for (TID& tid : tids) DosWaitThread(&tid, DCWW_WAIT);
-        benchmark::DoNotOptimize(job.sum.load());
-    }
-    const int64_t iterates = state.iterations() * int64_t{SIDE * SIDE} * int64_t{ITERATES};
-    bareInterleavedRate = static_cast<double>(iterates) / seconds(Clock::now() - begin);
-    bareInterleavedCpu = (processSeconds() - cpuBegin) / static_cast<double>(iterates);
-    state.SetItemsProcessed(iterates);
-    state.counters["threads"] = threads;
+    Tally bare;
+    for (auto _ : state) timeInto(bare, [&] { return bareInterleaved(portrait); });
+    state.SetItemsProcessed(static_cast<int64_t>(bare.iterates));
+    state.counters["threads"] = portraitWorkerCount();
 }
 BENCHMARK(BM_BareInterleaved)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Steps of the bare single orbit timed with each portrait: some tenths of a
+// second.
+constexpr uint64_t SINGLE_STEPS = 10'000'000;
+
+// Draws a portrait with draw (which gives the iterates drawn) in every
+// iteration, and the two bare loops with it, and sets the portrait's ratios to
+// them: on wall time, and the processor time of the whole process per
+// iterate, which other programs on the machine disturb less.
+template <class Draw>
+void timePortraitAgainstBare(benchmark::State& state, Draw&& draw) {
+    const PortraitJob portrait = portraitJob(ITERATES);
+    Tally single, interleaved, drawn;
+    for (auto _ : state) {
+        timeInto(single, [] { return bareSingle(SINGLE_STEPS); });
+        timeInto(interleaved, [&] { return bareInterleaved(portrait); });
+        const double before = drawn.wall;
+        timeInto(drawn, draw);
+        state.SetIterationTime(drawn.wall - before);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(drawn.iterates));
+    state.counters["x_bare_single"] = drawn.rate() / single.rate();
+    state.counters["of_bare_interleaved"] = drawn.rate() / interleaved.rate();
+    state.counters["cpu_of_bare_interleaved"] = interleaved.cpuPerIterate() / drawn.cpuPerIterate();
+    state.counters["bare_single_M/s"] = single.rate() * 1e-6;
+    state.counters["bare_interleaved_M/s"] = interleaved.rate() * 1e-6;
+}
 
 // Waits in the GUI thread's message loop for the portrait's end message.
 void runUntilPortraitDone(PortraitControl& control) {
@@ -174,50 +223,28 @@ void BM_PortraitOnWindow(benchmark::State& state) {
     PortraitControl control;
     control.clientWindow = client;
     control.backingBitmap = &backing;
-    uint64_t iterates = 0;
-    Clock::duration drawing{};
-    double cpu = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        GpiErase(backing.hps);
-        PortraitJob job = portraitJob(ITERATES);
-        state.ResumeTiming();
-        const Clock::time_point begin = Clock::now();
-        const double cpuBegin = processSeconds();
-        startPortrait(control, std::move(job));
+    timePortraitAgainstBare(state, [&] {
+        startPortrait(control, portraitJob(ITERATES));
         runUntilPortraitDone(control);
-        drawing += Clock::now() - begin;
-        cpu += processSeconds() - cpuBegin;
-        iterates += control.progress.iterates.load();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(iterates));
-    setRatios(state, static_cast<double>(iterates) / seconds(drawing), cpu / static_cast<double>(iterates));
+        return control.progress.iterates.load();
+    });
 }
-BENCHMARK(BM_PortraitOnWindow)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PortraitOnWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // The engine alone: drawPortrait onto two off-screen bitmaps of the window's
 // size, with nothing else to do on the machine.
 void BM_PortraitOffScreen(benchmark::State& state) {
     BackingBitmap other;
     recreateBackingBitmap(other, client, SIZEL{WIDTH, HEIGHT});
-    uint64_t iterates = 0;
-    Clock::duration drawing{};
-    double cpu = 0.0;
-    for (auto _ : state) {
-        const PortraitJob job = portraitJob(ITERATES);
+    const PortraitJob job = portraitJob(ITERATES);
+    timePortraitAgainstBare(state, [&] {
         PortraitProgress progress;
-        const Clock::time_point begin = Clock::now();
-        const double cpuBegin = processSeconds();
         drawPortrait(job, backing.hps, other.hps, portraitWorkerCount(), progress);
-        drawing += Clock::now() - begin;
-        cpu += processSeconds() - cpuBegin;
-        iterates += progress.iterates.load();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(iterates));
-    setRatios(state, static_cast<double>(iterates) / seconds(drawing), cpu / static_cast<double>(iterates));
+        return progress.iterates.load();
+    });
     destroyBackingBitmap(other);
 }
-BENCHMARK(BM_PortraitOffScreen)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PortraitOffScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // From setting stop until every worker and the background thread have ended,
 // with the portrait in full swing.
@@ -247,10 +274,7 @@ int main(int argc, char** argv) {
     recreateBackingBitmap(backing, client, SIZEL{WIDTH, HEIGHT});
     layoutSurface(backing.hps, SIZEL{WIDTH, HEIGHT}, ViewRanges{}, plotFrame);
 
-    ThroughputReporter& reporter = runBenchmarks(argc, argv);
-    reporter.printRatio("BM_PortraitOnWindow/min_time:3.000/real_time", "BM_BareSingleOrbit");
-    reporter.printRatio("BM_PortraitOnWindow/min_time:3.000/real_time", "BM_BareInterleaved/min_time:2.000/real_time");
-    reporter.printRatio("BM_PortraitOffScreen/min_time:3.000/real_time", "BM_BareInterleaved/min_time:2.000/real_time");
+    runBenchmarks(argc, argv);
 
     destroyBackingBitmap(backing);
     closeBenchWindow(window);

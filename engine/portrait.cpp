@@ -314,6 +314,16 @@ PLACE_EIGHT_TARGET int placeEightAtATime(Batch& b, const PELWRITER& w, const Plo
 }
 #endif
 
+int widestPlacement() {
+#if defined(__x86_64__) || defined(_M_X64)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return 8;
+    if (__builtin_cpu_supports("avx2")) return 4;
+#endif
+    return 1;
+}
+
+std::atomic<int> placementLanes{widestPlacement()};
+
 // The pel of every iterate on the first space, as GpiPlacePel gives it for
 // the page position worldToPage gives.
 void placeBatch(Batch& b, const PlotFrame& frame) {
@@ -322,11 +332,10 @@ void placeBatch(Batch& b, const PlotFrame& frame) {
     const PlotFrame f = frame;
     int n = 0, i = 0;
 #if defined(__x86_64__) || defined(_M_X64)
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    static const bool hasAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-    if (hasAvx512)
+    const int lanes = placementLanes.load(std::memory_order_relaxed);
+    if (lanes == 8)
         n = placeEightAtATime(b, w, f, &i);
-    else if (hasAvx2)
+    else if (lanes == 4)
         n = placeFourAtATime(b, w, f, &i);
 #endif
     for (; i < b.size; ++i) n = placeOne(b, i, w, f, n);
@@ -668,6 +677,13 @@ std::vector<OrbitRun> portraitSeeds(const PortraitSettings& settings, const View
         }
     }
     return seeds;
+}
+
+int portraitPlacementLanes() { return placementLanes.load(); }
+
+void setPortraitPlacementLanes(int lanes) {
+    const int widest = widestPlacement();
+    placementLanes.store(lanes >= 8 && widest >= 8 ? 8 : lanes >= 4 && widest >= 4 ? 4 : 1);
 }
 
 int portraitWorkerCount() {

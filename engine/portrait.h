@@ -52,6 +52,12 @@ struct PortraitJob {
 // The worker threads to use: one per core the system reports, at least one.
 int portraitWorkerCount();
 
+// How many iterates a worker places on the plot at a time: the widest its
+// processor offers (8, 4 or 1). Tests narrow it, at most to what the
+// processor offers, to check each way against the others.
+int portraitPlacementLanes();
+void setPortraitPlacementLanes(int lanes);
+
 // The orbits each worker steps in turn, so that the sines of independent
 // orbits overlap in the processor.
 inline constexpr int PORTRAIT_ORBITS_PER_WORKER = 3;

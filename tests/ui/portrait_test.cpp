@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -160,9 +161,11 @@ TEST(PortraitSeeds, SitAtTheCellCentresInRowOrderWithTheColoursInTurn) {
     EXPECT_EQ(one[0].colorIndex, CLR_BLUE);
 }
 
-// Up to 256 seeds and beyond, which the engine tells apart.
+// Up to 256 seeds and beyond, which the engine tells apart (owners of one
+// byte and of two), placed each way the processor offers.
 TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
     blankBitmap();  // the frame for the job
+    const int widest = portraitPlacementLanes();
     for (const auto& [side, iterates] : {std::pair{8, uint64_t{20'000}}, std::pair{17, uint64_t{5'000}}}) {
         const PortraitJob job = chaoticJob(side, iterates);
         const std::vector<ULONG> inOrder = replayed(job.k, job.runs);
@@ -170,19 +173,24 @@ TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
         const std::vector<ULONG> reversed = replayed(job.k, std::vector<OrbitRun>(job.runs.rbegin(), job.runs.rend()));
         ASSERT_FALSE(samePels(reversed, inOrder)) << side;
 
-        for (int workers : {1, 2, 4}) {
-            BackingBitmap& window = blankBitmap();
-            BackingBitmap& bitmap = blankBitmap();
-            PortraitProgress progress;
-            EXPECT_TRUE(drawPortrait(job, window.hps, bitmap.hps, workers, progress)) << workers << " workers";
-            EXPECT_TRUE(samePels(pelsOf(window), inOrder))
-                << side << " x " << side << ", " << workers << " workers, first space";
-            EXPECT_TRUE(samePels(pelsOf(bitmap), inOrder))
-                << side << " x " << side << ", " << workers << " workers, second space";
-            ASSERT_EQ(progress.drawn.size(), job.runs.size());
-            for (size_t n = 0; n < job.runs.size(); ++n) EXPECT_EQ(progress.drawn[n], iterates) << "run " << n;
-            EXPECT_EQ(progress.iterates.load(), job.runs.size() * iterates);
+        for (int lanes : {8, 4, 1}) {
+            if (lanes > widest) continue;
+            setPortraitPlacementLanes(lanes);
+            for (int workers : {1, 2, 4}) {
+                const std::string what = std::to_string(side) + " x " + std::to_string(side) + ", " +
+                                         std::to_string(lanes) + " lanes, " + std::to_string(workers) + " workers";
+                BackingBitmap& window = blankBitmap();
+                BackingBitmap& bitmap = blankBitmap();
+                PortraitProgress progress;
+                EXPECT_TRUE(drawPortrait(job, window.hps, bitmap.hps, workers, progress)) << what;
+                EXPECT_TRUE(samePels(pelsOf(window), inOrder)) << what << ", first space";
+                EXPECT_TRUE(samePels(pelsOf(bitmap), inOrder)) << what << ", second space";
+                ASSERT_EQ(progress.drawn.size(), job.runs.size());
+                for (size_t n = 0; n < job.runs.size(); ++n) EXPECT_EQ(progress.drawn[n], iterates) << "run " << n;
+                EXPECT_EQ(progress.iterates.load(), job.runs.size() * iterates);
+            }
         }
+        setPortraitPlacementLanes(widest);
     }
 }
 
