@@ -121,11 +121,10 @@ public:
     }
 
 protected:
-    // Qt's own expose events are served from the retained image.
     // Qt's own expose events are served from the retained image. Inside the
     // critical section the exposed pels are only copied to a buffer of the
     // widget's own, so that another thread drawing into the surface waits for
-    // a row copy, not for the whole composition.
+    // that copy, not for the whole composition.
     void paintEvent(QPaintEvent* event) override {
         const double ratio = devicePixelRatioOf(this);
         const QRect area = event->rect();
