@@ -316,6 +316,9 @@ PLACE_EIGHT_TARGET int placeEightAtATime(Batch& b, const PELWRITER& w, const Plo
 
 int widestPlacement() {
 #if defined(__x86_64__) || defined(_M_X64)
+    // Asked while static objects are made, perhaps before the compiler's own
+    // processor check has run.
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return 8;
     if (__builtin_cpu_supports("avx2")) return 4;
 #endif
