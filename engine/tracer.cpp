@@ -132,7 +132,6 @@ void runOrbit(TracerControl& control) {
     const bool direct = GpiQueryPelWriter(window, &windowWriter) && GpiQueryPelWriter(bitmap, &bitmapWriter);
     PelBatch batch{window, bitmap, windowWriter, bitmapWriter};
     batch.published = &control.iterates;
-    control.iterates.store(0, std::memory_order_relaxed);
     DosExitCritSec();
 
     // The stop test only looks at the start semaphore's count; it never waits.
@@ -182,8 +181,11 @@ void tracerThread(void* argument) {
         DosEnterCritSec();
         ULONG count;
         DosResetEventSem(control.startSemaphore, &count);
-        // The run's colour is fixed before the start is acknowledged.
+        // The run's colour is fixed, and its count starts from nothing, before
+        // the start is acknowledged: whoever started it may read the count at
+        // once.
         control.runColor = control.colorIndex.load(std::memory_order_relaxed);
+        control.iterates.store(0, std::memory_order_relaxed);
         DosPostEventSem(control.ackSemaphore);
         DosExitCritSec();
         if (control.quit.load()) {

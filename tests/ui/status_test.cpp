@@ -158,6 +158,24 @@ TEST_F(StatusTest, CountAndRateFollowTheRunAndTheCountMatchesTheOrbit) {
     EXPECT_GT(count(part(STATUS_RUN)), static_cast<uint64_t>(steps));
 }
 
+// From the click on, the status line shows the new run's own count, never
+// the count that the run before it ended with. The tracer's thread takes up a
+// run after a rest, so runs are started again and again after one.
+TEST_F(StatusTest, ANewRunCountsFromNothingFromTheClickOn) {
+    for (int n = 0; n < 16; ++n) {
+        click(pelOf(n % 2 ? 1.0 : 3.0, 2.0));
+        ASSERT_TRUE(viewer.tracer.running);
+        const std::vector<OrbitRun>& runs = viewer.picture.runs;
+        if (runs.size() >= 2) {
+            const uint64_t before = runs[runs.size() - 2].iterates;
+            EXPECT_LT(count(part(STATUS_RUN)), before) << "run " << n << ": " << part(STATUS_RUN);
+        }
+        TestPumpUntil([] { return false; }, 20);
+        TestKey(client, TEST_KEY_ESCAPE, 0);
+        TestPumpUntil([] { return false; }, 60);
+    }
+}
+
 TEST_F(StatusTest, ZoomBackWalksTheViewsBackInOrderAndDisablesItselfAtTheEnd) {
     const ViewRanges full{0.0, 0.0, TWO_PI, TWO_PI};
     EXPECT_TRUE(disabled(IDM_ZOOMBACK));
