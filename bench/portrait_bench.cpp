@@ -80,6 +80,9 @@ void timeInto(Tally& tally, F&& f) {
     tally.iterates += static_cast<double>(iterates);
 }
 
+// Steps of the bare single orbit timed at a time: some tenths of a second.
+constexpr uint64_t SINGLE_STEPS = 10'000'000;
+
 // The bare loop: one orbit, K read from an atomic as the tracer reads it.
 uint64_t bareSingle(uint64_t steps) {
     cleanVectorState();
@@ -93,16 +96,13 @@ uint64_t bareSingle(uint64_t steps) {
 }
 
 void BM_BareSingleOrbit(benchmark::State& state) {
-    cleanVectorState();
-    std::atomic<double> k{K};
-    OrbitPoint p{0.05, 3.0};
-    for (auto _ : state) {
-        p = stepStandardMap(p, k.load(std::memory_order_relaxed));
-        benchmark::DoNotOptimize(p);
-    }
-    state.SetItemsProcessed(state.iterations());
+    Tally single;
+    for (auto _ : state) timeInto(single, [] { return bareSingle(SINGLE_STEPS); });
+    state.SetItemsProcessed(static_cast<int64_t>(single.iterates));
 }
-BENCHMARK(BM_BareSingleOrbit);
+BENCHMARK(BM_BareSingleOrbit)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+
 
 // The portrait's work without its drawing: the same seeds on as many threads,
 // each taking them in groups of as many orbits as a worker steps in turn.
@@ -179,9 +179,6 @@ void BM_BareInterleaved(benchmark::State& state) {
 }
 BENCHMARK(BM_BareInterleaved)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Steps of the bare single orbit timed with each portrait: some tenths of a
-// second.
-constexpr uint64_t SINGLE_STEPS = 10'000'000;
 
 // Draws a portrait with draw (which gives the iterates drawn) in every
 // iteration, and the two bare loops with it, and sets the portrait's ratios to
