@@ -65,8 +65,8 @@ QString renderUsingHelp() {
         "entry, or move to it with the arrow keys and press Enter, to open its panel. "
         "<a href=\"index:\">Open the index now.</a></li>"
         "<li>In the program, F1 shows help for the window you are working in, and F1 on a highlighted "
-        "menu item, greyed or not, shows help for that item. In the Colors, Set K and Set Ranges dialogs, "
-        "F1 or the Help button explains the dialog.</li>"
+        "menu item, greyed or not, shows help for that item. In a dialog that has a Help button, F1 or "
+        "the button explains the dialog.</li>"
         "<li>The program's Help menu offers general help, help on its keys and the index.</li>"
         "<li>F1 in this window shows this panel.</li>"
         "</ul>");

@@ -699,6 +699,126 @@ TEST(ShippedHelpLibrary, HasEveryPanelTheHelpTablesAndItsLinksName) {
     for (const auto& [what, panel] : named) EXPECT_NE(library.find(panel), nullptr) << what << " names panel " << panel;
 }
 
+// A menu item as a person reads it: the text without its mnemonic mark, and
+// the key hint of the second column.
+struct MenuEntry {
+    USHORT id;
+    std::string name;
+    std::string hint;
+};
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    const size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+std::vector<MenuEntry> menuEntries(std::span<const MenuItemResource> items) {
+    std::vector<MenuEntry> entries;
+    for (const MenuItemResource& item : items) {
+        if (item.style & MIS_SEPARATOR) continue;
+        std::string text = item.text;
+        std::erase(text, '~');
+        const size_t tab = text.find('\t');
+        entries.push_back({item.id, trimmed(text.substr(0, tab)),
+                           tab == std::string::npos ? std::string() : trimmed(text.substr(tab + 1))});
+    }
+    return entries;
+}
+
+// The panel the help table gives a menu item, 0 for none.
+USHORT menuItemPanel(USHORT id) {
+    for (const HelpTableResource& table : MAIN_HELP_TABLES)
+        for (const HelpSubtableRow& row : table.items)
+            if (row.itemId == id) return row.panel;
+    return 0;
+}
+
+// The hint as the key is typed: a character whose every accelerator asks for
+// Shift (the < of Zoom In) needs Shift, which its hint leaves out.
+std::string keyAsTyped(const MenuEntry& entry) {
+    bool any = false, unshifted = false;
+    for (const ACCEL& accel : MAIN_ACCEL_TABLES[0].entries) {
+        if (accel.cmd != entry.id) continue;
+        any = true;
+        unshifted = unshifted || !(accel.fs & AF_SHIFT);
+    }
+    return any && !unshifted ? "Shift+" + entry.hint : entry.hint;
+}
+
+std::string blockText(const HelpBlock& block) {
+    std::string text;
+    for (const HelpSpan& span : block.spans) text += span.text;
+    return text;
+}
+
+// Each menu's panel lists every item of its menu, in menu order, as a link to
+// the item's own panel, with the key as it is typed: "- [[301|Stop!]] (Esc): ...".
+TEST(ShippedHelpLibrary, MenuPanelsListEveryItemWithItsKeyAndPanel) {
+    const HelpLibrary library = shippedLibrary();
+    for (const MenuItemResource& menu : MAIN_MENUS[0].items) {
+        const USHORT panelNumber = menuItemPanel(menu.id);
+        if (panelNumber == 0) continue;  // the Help menu has no panel of its own
+        const HelpPanel* panel = library.find(panelNumber);
+        ASSERT_NE(panel, nullptr) << panelNumber;
+        std::vector<std::string> expected, listed;
+        for (const MenuEntry& item : menuEntries(menu.submenu)) {
+            const std::string key = keyAsTyped(item);
+            expected.push_back(item.name + (key.empty() ? "" : " (" + key + ")") + " -> panel " +
+                               std::to_string(menuItemPanel(item.id)));
+        }
+        for (const HelpBlock& block : panel->blocks) {
+            if (block.kind != HelpBlock::ListItem || block.spans.size() < 2 || !block.spans[0].link) continue;
+            // After the link: " (Key): what it does", or ": ..." for an item without a key.
+            const std::string& after = block.spans[1].text;
+            const std::string key = after.starts_with(" (") ? after.substr(0, after.find(')') + 1) : "";
+            listed.push_back(block.spans[0].text + key + " -> panel " + std::to_string(block.spans[0].link));
+        }
+        EXPECT_EQ(listed, expected) << "panel " << panelNumber;
+    }
+}
+
+// General help names the items of every menu, in menu order, without the
+// marks of their texts ("!", "...") and with notes in parentheses.
+TEST(ShippedHelpLibrary, GeneralHelpNamesEveryMenuItem) {
+    const HelpLibrary library = shippedLibrary();
+    const HelpPanel* general = library.find(1);
+    ASSERT_NE(general, nullptr);
+    for (const MenuItemResource& menu : MAIN_MENUS[0].items) {
+        std::string title = menu.text;
+        std::erase(title, '~');
+        std::vector<std::string> expected, named;
+        for (MenuEntry& item : menuEntries(menu.submenu)) {
+            for (const std::string mark : {"!", "..."})
+                if (item.name.ends_with(mark)) item.name.resize(item.name.size() - mark.size());
+            expected.push_back(item.name);
+        }
+        int lines = 0;
+        for (const HelpBlock& block : general->blocks) {
+            std::string text = blockText(block);
+            if (block.kind != HelpBlock::ListItem || !text.starts_with(title + ": ")) continue;
+            ++lines;
+            text = text.substr(title.size() + 2);
+            for (size_t open; (open = text.find(" (")) != std::string::npos;)
+                text.erase(open, text.find(')', open) + 1 - open);
+            if (text.ends_with(".")) text.pop_back();
+            // "A, B and C" or "A, B, and C": the names end at the first separator found.
+            for (size_t start = 0;;) {
+                size_t end = std::string::npos, next = std::string::npos;
+                for (const std::string separator : {", and ", ", ", " and "}) {
+                    const size_t at = text.find(separator, start);
+                    if (at < end) end = at, next = at + separator.size();
+                }
+                named.push_back(text.substr(start, end - start));
+                if (end == std::string::npos) break;
+                start = next;
+            }
+        }
+        EXPECT_EQ(lines, 1) << "General help's lines on the " << title << " menu";
+        EXPECT_EQ(named, expected) << "the " << title << " menu";
+    }
+}
+
 // "Things to try" at the last curves, run as the panel tells: from J = 2.0,
 // theta = 1.6, K = 0.97 keeps every iterate between the curves, while at 0.98
 // the orbit slips out after some tens of millions of steps.
