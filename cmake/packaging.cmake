@@ -31,4 +31,48 @@ every core, and pictures saved as PNG files that record every orbit.
 .
 The same pictures can be rendered from the command line without a display.")
 
+# The documents Debian's policy asks of every package, in
+# share/doc/dezorir: the copyright file in the machine-readable form, made
+# from LICENSE (its copyright line and its permission text), and the release
+# notes of NEWS, kept in the form of a Debian changelog, as the changelog of
+# a native package, gzipped as the manual page is.
+set(LICENSE_FILE ${PROJECT_SOURCE_DIR}/LICENSE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LICENSE_FILE})
+file(READ ${LICENSE_FILE} LICENSE_TEXT)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" LICENSE_COPYRIGHT "${LICENSE_TEXT}")
+set(LICENSE_COPYRIGHT "${CMAKE_MATCH_1}")
+string(FIND "${LICENSE_TEXT}" "Permission is hereby granted" PERMISSION_START)
+if(LICENSE_COPYRIGHT STREQUAL "" OR PERMISSION_START LESS 0)
+    message(FATAL_ERROR "LICENSE lacks the copyright line or the permission text of the MIT licence")
+endif()
+# In the copyright file the text is indented by one space, and an empty line
+# is written as " .".
+string(SUBSTRING "${LICENSE_TEXT}" ${PERMISSION_START} -1 LICENSE_PERMISSION)
+string(STRIP "${LICENSE_PERMISSION}" LICENSE_PERMISSION)
+string(REPLACE "\n\n" "\n.\n" LICENSE_PERMISSION "${LICENSE_PERMISSION}")
+string(REPLACE "\n" "\n " LICENSE_PERMISSION "${LICENSE_PERMISSION}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/copyright CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: DEZorir
+
+Files: *
+Copyright: @LICENSE_COPYRIGHT@
+License: Expat
+
+License: Expat
+ @LICENSE_PERMISSION@
+" @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION share/doc/dezorir)
+
+configure_file(${PROJECT_SOURCE_DIR}/NEWS ${CMAKE_BINARY_DIR}/changelog COPYONLY)
+if(GZIP_PROGRAM)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+        COMMAND ${GZIP_PROGRAM} -9 -n -k -f ${CMAKE_BINARY_DIR}/changelog
+        DEPENDS ${CMAKE_BINARY_DIR}/changelog)
+    add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION share/doc/dezorir)
+else()
+    install(FILES ${CMAKE_BINARY_DIR}/changelog DESTINATION share/doc/dezorir)
+endif()
+
 include(CPack)

@@ -11,7 +11,7 @@ PACKAGES=(g++ cmake make pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick python3
           clang libclang-rt-dev llvm
-          dpkg-dev desktop-file-utils appstream man-db)
+          dpkg-dev desktop-file-utils appstream man-db lintian)
 
 missing_packages() {
     local p
@@ -33,8 +33,8 @@ This machine has no apt-get, so nothing is installed automatically. Install:
   and for the sanitizer builds and the fuzz targets clang with its sanitizer
   and libFuzzer run-times, and llvm-symbolizer,
   and for the package checks dpkg-deb and dpkg-shlibdeps (dpkg-dev),
-  desktop-file-validate (desktop-file-utils), appstreamcli (appstream)
-  and man (man-db).
+  desktop-file-validate (desktop-file-utils), appstreamcli (appstream),
+  man (man-db) and lintian.
 On Debian or Ubuntu these are: ${PACKAGES[*]}
 TXT
         return 0

@@ -1,17 +1,18 @@
 """Checks of what the program ships: its desktop entry, metainfo and manual page
 pass their validators, and the Debian package that cpack makes holds every file,
-depends on Qt, and runs from where it unpacks.
+depends on Qt, passes lintian without an error, and runs from where it unpacks.
 
     package_checks.py desktop FILE
     package_checks.py metainfo FILE
     package_checks.py manual FILE --program PROGRAM
     package_checks.py deb --cpack CPACK --config CPackConfig.cmake --work DIR --version V
+    package_checks.py lintian --work DIR
     package_checks.py render --work DIR --version V
     package_checks.py help --work DIR
 
-deb makes the package and unpacks it into DIR/tree; render and help use that
-tree. A check whose tool is not installed exits with 77, which CTest reports
-as skipped."""
+deb makes the package in DIR/cpack and unpacks it into DIR/tree; lintian
+checks that package, render and help use that tree. A check whose tool is not
+installed exits with 77, which CTest reports as skipped."""
 
 import argparse
 import gzip
@@ -40,6 +41,8 @@ EXPECTED_FILES = [
     "usr/share/icons/hicolor/256x256/apps/dezorir.png",
     "usr/share/pixmaps/dezorir.xpm",
     "usr/share/man/man1/dezorir.1.gz",
+    "usr/share/doc/dezorir/copyright",
+    "usr/share/doc/dezorir/changelog.gz",
 ]
 
 
@@ -195,6 +198,11 @@ def check_tree(tree, version):
         manual = f.read()
     check(re.search(r'^\.TH DEZORIR 1 \S+ "DEZorir %s"' % re.escape(version), manual, re.M),
           "the manual page's title line lacks the version %s" % version)
+    # A release whose notes were not written would show the last one's.
+    with gzip.open(os.path.join(tree, "usr/share/doc/dezorir/changelog.gz"), "rt", encoding="utf-8") as f:
+        newest = f.readline()
+    check(re.match(r"dezorir \(%s\) " % re.escape(version), newest),
+          "the changelog's newest entry is %r, not version %s (NEWS lacks the release)" % (newest.strip(), version))
 
     size, _ = png_size_and_texts(os.path.join(tree, "usr/share/icons/hicolor/256x256/apps/dezorir.png"))
     check(size == (256, 256), "the 256x256 icon is %dx%d" % size)
@@ -246,6 +254,22 @@ def make_package(cpack, config, work, version):
     result = run([need("appstreamcli"), "validate-tree", "--no-net", tree])
     issues = [line for line in result.stdout.splitlines() if re.match(r"^\s*[EWI]: ", line)]
     check(result.returncode == 0 and not issues, "appstreamcli validate-tree:\n" + result.stdout + result.stderr)
+
+
+def lint_package(work):
+    """lintian on the package that the deb check made: no error may remain.
+    Its warnings are shown but pass."""
+    folder = os.path.join(work, "cpack")
+    debs = [f for f in os.listdir(folder) if f.endswith(".deb")] if os.path.isdir(folder) else []
+    check(len(debs) == 1, "no package in %s: the deb check makes it" % folder)
+    result = run([need("lintian"), "--tag-display-limit", "0", os.path.join(folder, debs[0])], timeout=300)
+    output = result.stdout + result.stderr
+    print(output.strip() or "lintian reported nothing")
+    errors = [line for line in output.splitlines() if line.startswith("E: ")]
+    check(not errors, "lintian found errors:\n" + "\n".join(errors))
+    # Exit status 1 means tags at the failing level; anything else beyond 0
+    # is lintian failing to check at all.
+    check(result.returncode in (0, 1), "lintian exited with %d" % result.returncode)
 
 
 # --- the unpacked program ----------------------------------------------------
@@ -316,7 +340,7 @@ def help_from_tree(work):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("check", choices=["desktop", "metainfo", "manual", "deb", "render", "help"])
+    parser.add_argument("check", choices=["desktop", "metainfo", "manual", "deb", "lintian", "render", "help"])
     parser.add_argument("file", nargs="?")
     parser.add_argument("--program")
     parser.add_argument("--cpack")
@@ -333,6 +357,8 @@ def main():
             lint_manual(a.file, a.program)
         elif a.check == "deb":
             make_package(a.cpack, a.config, a.work, a.version)
+        elif a.check == "lintian":
+            lint_package(a.work)
         elif a.check == "render":
             render_from_tree(a.work, a.version)
         else:
