@@ -4,6 +4,8 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <unordered_set>
@@ -74,8 +76,18 @@ namespace {
 // for it, so the report is dropped; every other message goes on.
 QtMessageHandler handlerBeforeRuntimeFilter = nullptr;
 
+// While the application is made, a fatal report means that no display could
+// be reached. Qt would abort with a core dump and advise reinstalling; the
+// program ends as a window that cannot be created does, saying why in one line
+// after the platform's own report of the display it tried.
+bool makingApplication = false;
+
 void filterRuntimeFolderReport(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtWarningMsg && message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set")) return;
+    if (type == QtFatalMsg && makingApplication) {
+        std::fputs("dezorir: no display to open the window on (--render draws a picture without one)\n", stderr);
+        std::_Exit(1);
+    }
     if (handlerBeforeRuntimeFilter) handlerBeforeRuntimeFilter(type, context, message);
 }
 
@@ -87,7 +99,9 @@ HAB WinInitialize(ULONG) {
         static int argc = 1;
         static char name[] = "dezorir";
         static char* argv[] = {name, nullptr};
+        makingApplication = true;
         new QApplication(argc, argv);
+        makingApplication = false;
         QApplication::setQuitOnLastWindowClosed(false);
         // Qt adopts the environment's locale; numbers are read and written
         // with a decimal point whatever the person's language.

@@ -205,6 +205,22 @@ TEST(RenderProgram, RendersQuietlyWithoutADisplayOrWithADeadOneOrOutsideASession
     fs::remove_all(folder);
 }
 
+// The viewer with no display to open its window on ends with exit code 1 and
+// a line that says so, not with the platform's abort.
+TEST(ViewerProgram, WithoutADisplayItSaysSoAndExitsWithOne) {
+    const std::vector<std::string> environments[] = {
+        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+        {"DISPLAY=:97", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb"},
+    };
+    for (const std::vector<std::string>& environment : environments) {
+        const ProgramRun run = runProgram({}, environment);
+        SCOPED_TRACE(environment[0]);
+        EXPECT_EQ(run.code, 1) << run.err;
+        EXPECT_NE(run.err.find("\ndezorir: no display to open the window on"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST(RenderProgram, HelpAndVersionPrintToStandardOutput) {
     const ProgramRun help = runProgram({"--help"});
     EXPECT_EQ(help.code, 0);
