@@ -1,5 +1,7 @@
 #include "engine/tracer.h"
 
+#include <chrono>
+
 #include "engine/orbit.h"
 #include "engine/vector_state.h"
 #include "platform/pmgpi.h"
@@ -186,6 +188,9 @@ void tracerThread(void* argument) {
         // once.
         control.runColor = control.colorIndex.load(std::memory_order_relaxed);
         control.iterates.store(0, std::memory_order_relaxed);
+        control.runStartSeconds.store(
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+            std::memory_order_relaxed);
         DosPostEventSem(control.ackSemaphore);
         DosExitCritSec();
         if (control.quit.load()) {

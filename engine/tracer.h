@@ -35,6 +35,10 @@ struct TracerControl {
     // pels drawn whenever another thread holds the section, and final once
     // stopTracer has returned.
     std::atomic<uint64_t> iterates{0};
+    // When the current or last run began, in seconds of the steady clock: taken
+    // as its count is reset, so that a rate computed from the two holds even
+    // when the thread that started the run wakes late from the handshake.
+    std::atomic<double> runStartSeconds{0.0};
     HEV startSemaphore = NULLHANDLE;  // start request when idle, stop request while running
     HEV ackSemaphore = NULLHANDLE;    // the tracer's acknowledgement
     TID thread = 0;                   // waited for at shutdown, before the semaphores go

@@ -63,7 +63,9 @@ std::string suggestedName(double k) {
 
 void startOrbit(bool continuation) {
     startTracer(viewer.tracer);
-    viewer.runStartSeconds = steadySeconds();
+    // The tracer's own start time: this thread may wake from the handshake
+    // milliseconds after the run has begun to count.
+    viewer.runStartSeconds = viewer.tracer.runStartSeconds.load(std::memory_order_relaxed);
     auto& runs = viewer.picture.runs;
     // The colour is fixed once the start is acknowledged.
     const LONG color = viewer.tracer.runColor;

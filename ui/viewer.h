@@ -169,6 +169,7 @@ std::string runningText(OrbitPoint start, int jDecimals, int thetaDecimals, uint
                         double iteratesPerSecond);
 std::string pictureText(uint64_t iterates);
 std::string portraitText(int columns, int rows, uint64_t iterates, uint64_t total, double iteratesPerSecond);
+// Seconds of the steady clock, the clock the tracer stamps its runs with.
 double steadySeconds();
 
 // Whether a point lies in the ranges; a NaN does not.

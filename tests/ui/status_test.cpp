@@ -165,11 +165,15 @@ TEST_F(StatusTest, ANewRunCountsFromNothingFromTheClickOn) {
     for (int n = 0; n < 16; ++n) {
         click(pelOf(n % 2 ? 1.0 : 3.0, 2.0));
         ASSERT_TRUE(viewer.tracer.running);
-        const std::vector<OrbitRun>& runs = viewer.picture.runs;
-        if (runs.size() >= 2) {
-            const uint64_t before = runs[runs.size() - 2].iterates;
-            EXPECT_LT(count(part(STATUS_RUN)), before) << "run " << n << ": " << part(STATUS_RUN);
-        }
+        // The count shown is the new run's (never more than it has drawn by
+        // now), and the rate is one a core can reach: the previous run's count,
+        // or a start time taken after the run began, would show millions of
+        // M/s here.
+        const std::string text = part(STATUS_RUN);
+        EXPECT_LE(count(text), viewer.tracer.iterates.load()) << "run " << n << ": " << text;
+        const size_t rate = text.rfind(", ");
+        ASSERT_NE(rate, std::string::npos) << text;
+        EXPECT_LT(std::strtod(text.c_str() + rate + 2, nullptr), 2000.0) << "run " << n << ": " << text;
         TestPumpUntil([] { return false; }, 20);
         TestKey(client, TEST_KEY_ESCAPE, 0);
         TestPumpUntil([] { return false; }, 60);
