@@ -247,8 +247,13 @@ HWND TestQueryFocusWindow() {
         for (HWND child : dialog->children)
             if (child->widget == focus) return child;
     }
-    for (HWND client : liveClientWindows())
+    for (HWND client : liveClientWindows()) {
         if (client->widget == focus) return client;
+        // The menu bar has the keyboard between an Esc that closes its menu
+        // and the next.
+        const HWND menu = WinWindowFromID(frameOf(client), FID_MENU);
+        if (menu && menu->widget == focus) return menu;
+    }
     return NULLHANDLE;
 }
 
