@@ -192,7 +192,8 @@ RECTL TestQueryMenuTitleRect(HWND frame, USHORT submenuId) {
     const double ratio = devicePixelRatioOf(bar);
     const auto pels = [ratio](int logical) { return static_cast<LONG>(std::lround(logical * ratio)); };
     const LONG height = pels(bar->height());
-    return RECTL{pels(title.left()), height - pels(title.bottom() + 1), pels(title.right() + 1), height - pels(title.top())};
+    return RECTL{pels(title.left()), height - pels(title.bottom() + 1), pels(title.right() + 1),
+                 height - pels(title.top())};
 }
 
 std::string TestQueryStatusText(HWND frame, ULONG part) {
