@@ -68,6 +68,11 @@ void TestCloseFrame(HWND frame);
 // when another program destroys it.
 void TestDestroyFrameWindow(HWND frame);
 
+// Where the title of a submenu lies on a frame's menu bar: device pels from
+// the bar's bottom-left corner, as TestQueryControlPel reads the bar (the menu
+// window, FID_MENU). Empty when the bar has no such title.
+RECTL TestQueryMenuTitleRect(HWND frame, USHORT submenuId);
+
 // The text a part of a frame's status line shows; empty without such a part.
 std::string TestQueryStatusText(HWND frame, ULONG part);
 

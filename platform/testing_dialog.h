@@ -66,10 +66,13 @@ POINTL TestQuerySliderTickBase(HWND slider, LONG position);
 
 // What a control shows: the text of a field, button or static text.
 std::string TestQueryControlText(HWND control);
-// The window that has the keyboard focus, controls included.
+// The part of an entry field's text that shows between its edges, as the
+// field is painted now.
+std::string TestQueryFieldVisibleText(HWND entryField);
+// The window that has the keyboard focus, controls and menu bars included.
 HWND TestQueryFocusWindow();
-// A pel of what a control shows, 0xRRGGBB, device pels from its bottom-left
-// corner.
+// A pel of what a control or a menu bar shows, 0xRRGGBB, device pels from its
+// bottom-left corner.
 ULONG TestQueryControlPel(HWND control, LONG x, LONG y);
 // The size of a control or a dialog in device pels.
 SIZEL TestQueryControlSize(HWND hwnd);

@@ -83,10 +83,24 @@ Qt::Alignment textAlignment(ULONG style) {
     return alignment;
 }
 
+// A field shows its text from the start, as the program sets it and as Tab
+// selects it, so that a number longer than the field shows its first digits
+// rather than its last ones. Qt puts the cursor at the end in both cases and
+// scrolls to it.
 class EntryFieldWidget : public ControlWidgetOf<QLineEdit> {
 public:
     using ControlWidgetOf::ControlWidgetOf;
-    void setControlText(const QString& text) override { setText(text); }
+    void setControlText(const QString& text) override {
+        setText(text);
+        setCursorPosition(0);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        // The whole text stays selected, so typing still replaces it.
+        if (!text().isEmpty() && selectedText() == text()) setSelection(text().size(), -text().size());
+    }
 };
 
 class PushButtonWidget : public ControlWidgetOf<QPushButton> {
@@ -193,7 +207,7 @@ QWidget* createEntryField(HWND hwnd, QWidget* parent) {
     // character filters rely on. Set last: the read-only and echo settings
     // set it anew.
     field->setAttribute(Qt::WA_InputMethodEnabled, false);
-    field->setText(QString::fromUtf8(hwnd->text.c_str()));
+    field->setControlText(QString::fromUtf8(hwnd->text.c_str()));
     hwnd->text = field->text().toStdString();
     QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
         HWND h = field->hwnd();

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
@@ -178,6 +179,21 @@ bool TestPumpUntil(const std::function<bool()>& condition, int timeoutMs) {
 void TestPumpEvents() {
     QApplication::sendPostedEvents();
     QApplication::processEvents();
+}
+
+RECTL TestQueryMenuTitleRect(HWND frame, USHORT submenuId) {
+    const HWND menu = WinWindowFromID(frame, FID_MENU);
+    auto* bar = menu ? qobject_cast<QMenuBar*>(menu->widget.data()) : nullptr;
+    if (!bar) return RECTL{0, 0, 0, 0};
+    auto found = menu->menuItems.find(submenuId);
+    if (found == menu->menuItems.end()) return RECTL{0, 0, 0, 0};
+    const QRect title = bar->actionGeometry(found->second);
+    if (title.isEmpty()) return RECTL{0, 0, 0, 0};
+    const double ratio = devicePixelRatioOf(bar);
+    const auto pels = [ratio](int logical) { return static_cast<LONG>(std::lround(logical * ratio)); };
+    const LONG height = pels(bar->height());
+    return RECTL{pels(title.left()), height - pels(title.bottom() + 1), pels(title.right() + 1),
+                 height - pels(title.top())};
 }
 
 std::string TestQueryStatusText(HWND frame, ULONG part) {

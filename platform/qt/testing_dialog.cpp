@@ -238,6 +238,17 @@ std::string TestQueryControlText(HWND control) {
     return isLiveWindow(control) ? control->text : std::string();
 }
 
+std::string TestQueryFieldVisibleText(HWND entryField) {
+    auto* field = qobject_cast<QLineEdit*>(widgetOf(entryField));
+    if (!field) return {};
+    // A line edit scrolls its text to the cursor as it paints.
+    field->grab();
+    const int middle = field->height() / 2;
+    const int first = field->cursorPositionAt(QPoint(0, middle));
+    const int end = field->cursorPositionAt(QPoint(field->width() - 1, middle));
+    return field->text().mid(first, end - first).toStdString();
+}
+
 HWND TestQueryFocusWindow() {
     // A modal dialog holds the focus of the program while it is open.
     QWidget* focus = openDialogs().empty() ? QApplication::focusWidget() : openDialogs().back()->widget->focusWidget();
@@ -247,8 +258,13 @@ HWND TestQueryFocusWindow() {
         for (HWND child : dialog->children)
             if (child->widget == focus) return child;
     }
-    for (HWND client : liveClientWindows())
+    for (HWND client : liveClientWindows()) {
         if (client->widget == focus) return client;
+        // The menu bar has the keyboard between an Esc that closes its menu
+        // and the next.
+        const HWND menu = WinWindowFromID(frameOf(client), FID_MENU);
+        if (menu && menu->widget == focus) return menu;
+    }
     return NULLHANDLE;
 }
 

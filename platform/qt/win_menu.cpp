@@ -57,6 +57,13 @@ private:
 // keys, so that F1 can explain why an item is greyed; choosing one still does
 // nothing. Qt's styles paint no selection on a greyed item, so the selected one
 // gets an outline.
+//
+// Esc in an open menu closes it and leaves the menu bar with the keyboard, its
+// title selected, so that the arrows and the mnemonics reach the other menus
+// and a second Esc gives the keys back to the window. Qt's styles paint a
+// title selected only while its menu is open, which left that state unseen:
+// keys the window would take did nothing. While the bar has the keyboard its
+// selected title is painted as an open one is.
 class MenuStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -67,6 +74,13 @@ public:
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
+        const auto* title = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && title && (title->state & State_Selected) && widget && widget->hasFocus()) {
+            QStyleOptionMenuItem shown = *title;
+            shown.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &shown, painter, widget);
+            return;
+        }
         QProxyStyle::drawControl(element, option, painter, widget);
         const bool greyedSelection = (option->state & State_Selected) && !(option->state & State_Enabled);
         if (element != CE_MenuItem || !greyedSelection) return;
@@ -78,10 +92,15 @@ public:
     }
 };
 
-void addItems(HWND menuWindow, HWND frame, QMenu* menu, std::span<const MenuItemResource> items) {
-    // One style serves every menu for the whole run; widgets do not own their style.
+// One style serves the bar and every menu for the whole run; widgets do not
+// own their style.
+MenuStyle* menuStyle() {
     static MenuStyle* const style = new MenuStyle;
-    menu->setStyle(style);
+    return style;
+}
+
+void addItems(HWND menuWindow, HWND frame, QMenu* menu, std::span<const MenuItemResource> items) {
+    menu->setStyle(menuStyle());
     menu->installEventFilter(new MenuHelpFilter(menuWindow, menu));
     for (const MenuItemResource& item : items) {
         if (item.style & MIS_SEPARATOR) {
@@ -150,6 +169,7 @@ HWND createMenuWindow(HWND frame, const MenuResource& resource) {
     menu->owner = frame;
     auto* mainWindow = static_cast<QMainWindow*>(frame->widget.data());
     QMenuBar* bar = mainWindow->menuBar();
+    bar->setStyle(menuStyle());
     menu->widget = bar;
     for (const MenuItemResource& item : resource.items) {
         if (item.style & MIS_SUBMENU) {

@@ -82,6 +82,33 @@ TEST_F(ExactDialogTest, KShowsTheReceivedKExactlyAndOkWithoutTypingKeepsIt) {
     EXPECT_EQ(k.load(), 0.9716354);
 }
 
+// A value longer than its field shows from its first digit, as the program
+// fills the field at open and after Enter.
+TEST_F(ExactDialogTest, AValueLongerThanItsFieldShowsFromItsFirstDigit) {
+    const auto expectStartShown = [](HWND d, USHORT id, const char* when) {
+        const std::string text = textOf(d, id);
+        const std::string shown = TestQueryFieldVisibleText(item(d, id));
+        ASSERT_LT(shown.size(), text.size()) << when << ": \"" << text << "\" fits the field and tells nothing";
+        EXPECT_GE(shown.size(), 8u) << when << ": the field shows \"" << shown << "\"";
+        EXPECT_EQ(text.substr(0, shown.size()), shown) << when << ": the field holds \"" << text << "\"";
+    };
+    std::atomic<double> k{0.00012345678901234567};
+    runDialog(DLG_KEXACT, KExactDlgProc, &k, [&](HWND d) {
+        EXPECT_EQ(textOf(d, IDD_KEXACT_FIELD), "0.00012345678901234567");
+        expectStartShown(d, IDD_KEXACT_FIELD, "K at open");
+        put(d, IDD_KEXACT_FIELD, "0.000987654321098765430");
+        TestPressKey(item(d, IDD_KEXACT_FIELD), TEST_KEY_RETURN);
+        expectStartShown(d, IDD_KEXACT_FIELD, "K after Enter");
+        press(d, IDD_KEXACT_CANCEL);
+    });
+    OrbitPoint point{1.2345678901234567e-300, 2.2250738585072014e-308};
+    runDialog(DLG_STARTORBIT, StartOrbitDlgProc, &point, [&](HWND d) {
+        expectStartShown(d, IDD_START_J, "J at open");
+        expectStartShown(d, IDD_START_THETA, "theta at open");
+        press(d, IDD_START_CANCEL);
+    });
+}
+
 TEST_F(ExactDialogTest, StartPointTakesBothCoordinatesWithinTheFullRange) {
     struct Case {
         const char* j;

@@ -250,6 +250,34 @@ TEST_F(RangesDialogTest, EnterChecksAndReformatsTheFieldWithoutClosingTheDialog)
     }
 }
 
+// The exact values are longer than the fields are wide; a field the program
+// fills, and one the person tabs into, shows the number from its first digit.
+TEST_F(RangesDialogTest, FieldsTooNarrowForTheirValueShowItFromItsFirstDigit) {
+    ranges = ViewRanges{2.0354884952744317, 0.30000000000000004, 2.0354884952746521, 1.2345678901234567};
+    const auto expectStartShown = [](HWND d, USHORT id, const char* when) {
+        const std::string text = textOf(d, id);
+        const std::string shown = TestQueryFieldVisibleText(item(d, id));
+        EXPECT_GE(shown.size(), 8u) << when << ", field " << id << " shows \"" << shown << "\"";
+        EXPECT_EQ(text.substr(0, shown.size()), shown) << when << ", field " << id << " holds \"" << text << "\"";
+    };
+    run([&](HWND d) {
+        EXPECT_EQ(textOf(d, IDD_RANGES_JMIN), "2.0354884952744317");
+        for (USHORT id : FIELDS) expectStartShown(d, id, "at open");
+        // Typed to its end, then checked with Enter.
+        retype(d, IDD_RANGES_JMAX, "2.03548849527465210");
+        TestPressKey(item(d, IDD_RANGES_JMAX), TEST_KEY_RETURN);
+        EXPECT_EQ(textOf(d, IDD_RANGES_JMAX), "2.035488495274652");
+        expectStartShown(d, IDD_RANGES_JMAX, "after Enter");
+        TestPressKey(item(d, IDD_RANGES_JMAX), TEST_KEY_TAB);
+        ASSERT_EQ(focusId(), IDD_RANGES_THETAMIN);
+        expectStartShown(d, IDD_RANGES_THETAMIN, "after Tab");
+        // Tab selects the whole text, so typing still replaces it.
+        TestTypeText(item(d, IDD_RANGES_THETAMIN), "1");
+        EXPECT_EQ(textOf(d, IDD_RANGES_THETAMIN), "1");
+        pressCancel(d);
+    });
+}
+
 TEST_F(RangesDialogTest, EnterAloneNeverStoresTheRanges) {
     const ULONG result = run([](HWND d) {
         retype(d, IDD_RANGES_JMAX, "3");

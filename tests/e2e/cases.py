@@ -678,6 +678,31 @@ def portrait(s):
 CASES["portrait"] = portrait
 
 
+def menu_keys(s):
+    """Esc in an open menu leaves the keys with the menu bar, whose title
+    shows it highlighted; a second Esc gives them back, and Shift+< zooms into
+    the rectangle dragged before."""
+    plot = s.plot
+    fresh_labels = h.label_pictures(s.last_shot, plot)
+    s.drag(plot.point(0.2, 0.7), plot.point(0.5, 0.3), 3)
+    s.settled(plot.client())
+    x, y, w, _ = s.window
+    bar = (x, y, w, plot.client_top - y)
+    plain = s.shot().crop(*bar)
+    (popup, _), _ = s.open_menu(2)
+    s.key("Escape")
+    s.wait_window_gone(popup)
+    check(s.settled(bar).crop(*bar) != plain, "the menu bar looks the same while it has the keys")
+    s.key("Escape")
+    wait_for(lambda: s.shot().crop(*bar) == plain, 5, "the menu bar to look as before the menu")
+    s.key("shift+less")
+    wait_for(lambda: h.label_pictures(s.shot(), h.locate_plot(s.shot(), s.window)) != fresh_labels, 5,
+             "Shift+< to zoom in after the second Esc")
+
+
+CASES["menu_keys"] = menu_keys
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)

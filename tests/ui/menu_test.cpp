@@ -216,6 +216,39 @@ TEST_F(MenuBarTest, MnemonicsChooseTheirItems) {
     for (const BarItem& item : BAR_ITEMS) EXPECT_EQ(choose(item, true), item.outcome) << item.name;
 }
 
+// Esc in an open menu closes it and leaves the keys with the menu bar, which
+// shows it by its highlighted title; the next Esc gives the keys back to the
+// plot. Nothing but the highlight tells a person why keys do nothing there.
+TEST_F(ViewerTest, TheBarShowsWhileItHasTheKeysAfterEscAndASecondEscGivesThemBack) {
+    const HWND menu = WinWindowFromID(frame, FID_MENU);
+    const RECTL help = TestQueryMenuTitleRect(frame, IDM_HELP);
+    ASSERT_GT(help.xRight, help.xLeft);
+    // A title is highlighted when the margin beside its text is not the bar's
+    // own colour, as it stands right of the last title.
+    const ULONG bar = TestQueryControlPel(menu, help.xRight + 20, (help.yBottom + help.yTop) / 2);
+    const auto highlighted = [&](USHORT title) {
+        const RECTL r = TestQueryMenuTitleRect(frame, title);
+        return TestQueryControlPel(menu, r.xLeft + 2, (r.yBottom + r.yTop) / 2) != bar;
+    };
+    drag(pelOf(1.0, 1.0), pelOf(4.0, 4.0));
+    ASSERT_TRUE(viewer.zoomBoxShown);
+    ASSERT_TRUE(TestHelpHighlightMenuItem(frame, IDM_RANGE));
+
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    EXPECT_EQ(TestQueryFocusWindow(), menu);
+    EXPECT_TRUE(highlighted(IDM_RANGE));
+    EXPECT_FALSE(highlighted(IDM_OPTIONS));
+    TestKey(client, TEST_KEY_RIGHT, 0);
+    EXPECT_TRUE(highlighted(IDM_HELP)) << "the highlight follows the arrows";
+    EXPECT_FALSE(highlighted(IDM_RANGE));
+
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    EXPECT_EQ(TestQueryFocusWindow(), client);
+    for (USHORT title : {IDM_CONTROL, IDM_OPTIONS, IDM_RANGE, IDM_HELP}) EXPECT_FALSE(highlighted(title)) << title;
+    TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
+    EXPECT_FALSE(sameRanges(viewer.ranges, ViewRanges{0, 0, TWO_PI, TWO_PI})) << "Shift+< did not zoom in";
+}
+
 // Every item but Stop, Zoom In and Zoom Back is enabled whatever the viewer
 // does; those follow the run, the rectangle and the remembered views.
 TEST_F(ViewerTest, OnlyStopZoomInAndZoomBackEverChangeState) {
