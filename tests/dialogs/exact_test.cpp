@@ -92,15 +92,14 @@ TEST_F(ExactDialogTest, AValueLongerThanItsFieldShowsFromItsFirstDigit) {
         EXPECT_GE(shown.size(), 8u) << when << ": the field shows \"" << shown << "\"";
         EXPECT_EQ(text.substr(0, shown.size()), shown) << when << ": the field holds \"" << text << "\"";
     };
-    std::atomic<double> k{0.00012345678901234567};
-    runDialog(DLG_KEXACT, KExactDlgProc, &k, [&](HWND d) {
-        EXPECT_EQ(textOf(d, IDD_KEXACT_FIELD), "0.00012345678901234567");
-        expectStartShown(d, IDD_KEXACT_FIELD, "K at open");
-        put(d, IDD_KEXACT_FIELD, "0.000987654321098765430");
-        TestPressKey(item(d, IDD_KEXACT_FIELD), TEST_KEY_RETURN);
-        expectStartShown(d, IDD_KEXACT_FIELD, "K after Enter");
-        press(d, IDD_KEXACT_CANCEL);
-    });
+    // The K field is wide enough for every K it can show, digits and exponent.
+    for (const double value : {0.97163500000000003, 9.9999999999999982, 1.2345678901234567e-300, 4.9406564584124654e-324}) {
+        std::atomic<double> k{value};
+        runDialog(DLG_KEXACT, KExactDlgProc, &k, [&](HWND d) {
+            EXPECT_EQ(TestQueryFieldVisibleText(item(d, IDD_KEXACT_FIELD)), textOf(d, IDD_KEXACT_FIELD));
+            press(d, IDD_KEXACT_CANCEL);
+        });
+    }
     OrbitPoint point{1.2345678901234567e-300, 2.2250738585072014e-308};
     runDialog(DLG_STARTORBIT, StartOrbitDlgProc, &point, [&](HWND d) {
         expectStartShown(d, IDD_START_J, "J at open");
