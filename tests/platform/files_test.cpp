@@ -519,6 +519,60 @@ TEST_F(FilesTest, TheRealFileDialogTakesKeys) {
     EXPECT_EQ(readFile(dir / "old.png"), "old");
 }
 
+// A dialog starts in the folder of the last file chosen, kept in the user's
+// settings between runs; else in the user's pictures folder, else at home;
+// never in the program's working folder.
+TEST_F(FilesTest, FileDialogsStartWhereTheLastFileWasChosen) {
+    const char* const oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    const fs::path settings = fs::path(std::getenv("XDG_CONFIG_HOME")) / "dezorir" / "dezorir.conf";
+    fs::remove(settings);
+    const auto startOfNext = [&](ULONG flags, const std::string& answer) {
+        TestClearFileDialogs();
+        TestAnswerFileDialogs({answer});
+        FILEDLG fd = fileDialog(flags, "suggested.png");
+        WinFileDlg(HWND_DESKTOP, client, &fd);
+        return TestFileDialogs().at(0).folder;
+    };
+    EXPECT_EQ(startOfNext(FDS_SAVEAS_DIALOG, ""), home.string());
+    fs::create_directory(home / "Pictures");
+    EXPECT_EQ(startOfNext(FDS_OPEN_DIALOG, ""), (home / "Pictures").string());
+
+    fs::create_directory(dir / "elsewhere");
+    EXPECT_EQ(startOfNext(FDS_SAVEAS_DIALOG, at("elsewhere/saved")), (home / "Pictures").string());
+    // A cancelled dialog leaves the folder as it was; an open sets it too.
+    EXPECT_EQ(startOfNext(FDS_SAVEAS_DIALOG, ""), at("elsewhere"));
+    fs::create_directory(dir / "other");
+    EXPECT_EQ(startOfNext(FDS_OPEN_DIALOG, at("other/x.png")), at("elsewhere"));
+    EXPECT_EQ(startOfNext(FDS_OPEN_DIALOG, ""), at("other"));
+    // A later run finds the folder in the settings file.
+    EXPECT_NE(readFile(settings).find(at("other")), std::string::npos) << readFile(settings);
+    fs::create_directory(dir / "earlier run");
+    writeFile(settings, "[files]\nlastFolder=" + at("earlier run") + "\n");
+    EXPECT_EQ(startOfNext(FDS_SAVEAS_DIALOG, ""), at("earlier run"));
+    // A folder removed since is passed over.
+    fs::remove(dir / "earlier run");
+    EXPECT_EQ(startOfNext(FDS_OPEN_DIALOG, ""), (home / "Pictures").string());
+    setenv("HOME", keptHome.c_str(), 1);
+}
+
+// The real dialog shows the folder it starts in, with the suggested name.
+TEST_F(FilesTest, TheRealFileDialogOpensInTheLastFolder) {
+    fs::create_directory(dir / "last");
+    TestAnswerFileDialogs({at("last/first.png")});
+    FILEDLG first = fileDialog(FDS_SAVEAS_DIALOG, "first.png");
+    WinFileDlg(HWND_DESKTOP, client, &first);
+    TestClearFileDialogs();
+    TestPressKeysInNextRealFileDialog({TEST_KEY_RETURN});
+    FILEDLG fd = fileDialog(FDS_SAVEAS_DIALOG, "second.png");
+    WinFileDlg(HWND_DESKTOP, client, &fd);
+    EXPECT_EQ(fd.lReturn, ULONG{DID_OK});
+    EXPECT_EQ(std::string(fd.szFullFile), at("last/second.png"));
+}
+
 // ---------------------------------------------------------------- progress
 
 TEST_F(FilesTest, ProgressAppearsOnlyAfterItsDelayAndBlocksTheOwner) {
