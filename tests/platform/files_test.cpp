@@ -403,6 +403,100 @@ TEST_F(FilesTest, ATargetCheckedBeforeTheWriteRefusesAsTheWriteWould) {
         ::testing::ExitedWithCode(0), "Cannot write " + path + ": Permission denied\\.");
 }
 
+std::string itxtChunk(const std::string& keyword, const std::string& language, const std::string& translated,
+                      const std::string& text) {
+    const std::string nul(1, '\0');
+    return chunk("iTXt", keyword + nul + nul + nul + language + nul + translated + nul + text);
+}
+
+// Hostile files: each is refused at once, with what is wrong, whatever the
+// size it claims or has.
+TEST_F(FilesTest, HostileFilesAreRefusedWithWhatIsWrong) {
+    const std::string signature = "\x89PNG\r\n\x1a\n";
+    const std::string head = header(5, 3);
+    std::string badCrc = head;
+    badCrc.back() ^= 1;
+    writeFile(dir / "header-crc.png", pngOf({badCrc, textChunk(KEY, "t")}));
+    // A gigabyte of empty chunks (zero bytes: length 0, type 0, CRC 0), sparse,
+    // so a few kilobytes on disk; and a text behind 16 MiB of pels.
+    const uint64_t emptyChunks = (uint64_t{1} << 30) / 12;
+    {
+        std::ofstream out(dir / "sparse.png", std::ios::binary);
+        out << signature << head;
+        out.seekp(std::streamoff(signature.size() + head.size() + 12 * emptyChunks));
+        out << chunk("IEND", "");
+    }
+    {
+        const uint32_t pels = 16u << 20;
+        std::ofstream out(dir / "far.png", std::ios::binary);
+        out << signature << head << bigEndian(pels) << "IDAT";
+        out.seekp(std::streamoff(signature.size() + head.size() + 8 + pels));
+        out << bigEndian(0) << textChunk(KEY, "far") << chunk("IEND", "");
+    }
+    const std::string longField(1025, 'a');
+    writeFile(dir / "language.png", pngOf({head, itxtChunk(KEY, longField, "", "t")}));
+    writeFile(dir / "translated.png", pngOf({head, itxtChunk(KEY, "en", longField, "t")}));
+    const std::string tooLong = " text is longer than 1024 bytes";
+    const struct {
+        const char* name;
+        std::string reason;
+    } cases[] = {
+        {"header-crc.png", "the picture is incomplete or damaged"},
+        {"sparse.png", "it holds no \"DEZorir\" text within its first 16 MiB or 100000 chunks"},
+        {"far.png", "it holds no \"DEZorir\" text within its first 16 MiB or 100000 chunks"},
+        {"language.png", "the language tag or translated keyword of its \"DEZorir\"" + tooLong},
+        {"translated.png", "the language tag or translated keyword of its \"DEZorir\"" + tooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "untouched", error;
+        EXPECT_FALSE(PngReadText(at(c.name).c_str(), KEY, NO_LIMIT, &text, &error));
+        EXPECT_EQ(error, "Cannot read " + at(c.name) + ": " + c.reason + ".");
+        EXPECT_EQ(text, "untouched");
+    }
+    // The longest fields taken, and a text just within the bounds.
+    const std::string longest(1024, 'a');
+    writeFile(dir / "longest.png", pngOf({head, itxtChunk(KEY, longest, longest, "kept")}));
+    std::string text, error;
+    EXPECT_TRUE(PngReadText(at("longest.png").c_str(), KEY, NO_LIMIT, &text, &error)) << error;
+    EXPECT_EQ(text, "kept");
+    std::vector<std::string> chunks{head};
+    chunks.resize(100'000 - 1, chunk("tIME", "1234567"));
+    chunks.push_back(textChunk(KEY, "last"));
+    writeFile(dir / "many.png", pngOf(chunks));
+    EXPECT_TRUE(PngReadText(at("many.png").c_str(), KEY, NO_LIMIT, &text, &error)) << error;
+    EXPECT_EQ(text, "last");
+}
+
+// A file is replaced through a temporary name 7 bytes longer than its own,
+// which must fit in the folder: a name too long for it is refused before
+// anything is drawn, and says so; a new file of that name is written.
+TEST_F(FilesTest, ANameTooLongForTheTemporaryNameIsRefusedBeforehand) {
+    const PatternBitmap bitmap(4, 4);
+    const struct {
+        size_t length;
+        bool exists;
+        bool written;
+    } cases[] = {{248, true, true}, {249, true, false}, {255, true, false}, {255, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + (c.exists ? " existing" : " new"));
+        const std::string path = at(std::string(c.length - 4, 'n') + ".png");
+        if (c.exists) writeFile(path, "old");
+        std::string checked, written;
+        EXPECT_EQ(PngCheckTarget(path.c_str(), &checked), c.written);
+        EXPECT_EQ(PngWriteBitmap(bitmap.hbm, path.c_str(), KEY, "new", &written), c.written) << written;
+        EXPECT_EQ(checked, written);
+        if (!c.written) {
+            EXPECT_EQ(written, "Cannot write " + path + ": the name is too long to replace the file: the new picture "
+                               "is written under a temporary name 7 bytes longer first, and this folder takes names of "
+                               "at most 255 bytes.");
+            EXPECT_EQ(readFile(path), "old");
+        }
+        fs::remove(path);
+        EXPECT_TRUE(listing().empty());
+    }
+}
+
 TEST_F(FilesTest, TheTextComesWithThePicturesSizeFromItsHeader) {
     const PatternBitmap bitmap(37, 23);
     const std::string path = at("sized.png");
