@@ -271,8 +271,9 @@ bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fro
     // A --from picture's ranges are checked as a typed range is.
     const ViewRanges& r = p.record.ranges;
     if (!rangeResolvable(r.jMin, r.jMax, p.size.cx) || !rangeResolvable(r.thetaMin, r.thetaMax, p.size.cy))
-        return fail((from ? "--from " + command.from : std::string("--ranges")) + ": a range is too narrow to plot on " +
-                    sizeText(p.size) + " pels: it holds fewer distinct numbers than the plot has pels");
+        return fail((from ? "--from " + command.from : std::string("--ranges")) +
+                    ": a range is too narrow to plot on " + sizeText(p.size) +
+                    " pels: it holds fewer distinct numbers than the plot has pels");
     for (const OrbitOption& orbit : command.orbits) {
         const OrbitPoint& s = orbit.start;
         if (!(s.j >= r.jMin && s.j <= r.jMax && s.theta >= r.thetaMin && s.theta <= r.thetaMax))

@@ -42,9 +42,14 @@ std::string durationText(double seconds) {
     const auto unit = [](uint64_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    if (days > 0) return unit(days, "day", "days") + " " + unit(hours, "hour", "hours");
-    if (hours > 0) return unit(hours, "hour", "hours") + " " + unit(minutes, "minute", "minutes");
-    if (minutes > 0) return unit(minutes, "minute", "minutes") + " " + unit(secs, "second", "seconds");
+    // The smaller unit is left out where it is nought.
+    const auto two = [&unit](uint64_t big, const char* bigOne, const char* bigMany, uint64_t small,
+                             const char* smallOne, const char* smallMany) {
+        return unit(big, bigOne, bigMany) + (small > 0 ? " " + unit(small, smallOne, smallMany) : "");
+    };
+    if (days > 0) return two(days, "day", "days", hours, "hour", "hours");
+    if (hours > 0) return two(hours, "hour", "hours", minutes, "minute", "minutes");
+    if (minutes > 0) return two(minutes, "minute", "minutes", secs, "second", "seconds");
     return unit(secs, "second", "seconds");
 }
 
@@ -87,7 +92,9 @@ private:
                 if (elapsed + left > LONG_JOB_SECONDS) {
                     char speed[32];
                     std::snprintf(speed, sizeof speed, "%.0f", rate / 1e6);
-                    std::fprintf(stderr, "%sdezorir: %llu iterates at the %s M/s measured will take about %s; Ctrl+C stops\n",
+                    std::fprintf(stderr,
+                                 "%sdezorir: %llu iterates at the %s M/s measured will take about %s; Ctrl+C stops "
+                                 "it\n",
                                  shown ? "\r\x1b[K" : "", static_cast<unsigned long long>(total_), speed,
                                  durationText(elapsed + left).c_str());
                 }

@@ -171,7 +171,8 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
     for (;;) {
         if (!lines.next(&f)) return fail("the picture record ends before its last line.");
         if (f.size() == 1 && f[0] == "end") break;
-        if (f.size() != orbitFields(version) || f[0] != "orbit") return fail(lineError(lines.number(), "an orbit line was expected."));
+        if (f.size() != orbitFields(version) || f[0] != "orbit")
+            return fail(lineError(lines.number(), "an orbit line was expected."));
         if (read.runs.size() == PICTURE_MAX_RUNS)
             return fail(lineError(lines.number(), "the picture has more than 100000 orbits."));
         OrbitRun run;

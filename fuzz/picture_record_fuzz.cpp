@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A message quotes a short excerpt of the file, with no control
         // character a terminal would act on.
         require(error.size() <= 200, "refused with a long message");
-        for (char c : error) require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "refused with a raw control byte");
+        for (char c : error)
+            require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "refused with a raw control byte");
         return 0;
     }
     require(record.k >= 0.0 && record.k <= PICTURE_MAX_K, "accepted a K out of bounds");

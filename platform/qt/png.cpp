@@ -425,7 +425,8 @@ BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* te
                     if (size) *size = pels;
                     return TRUE;
                 case TextOutcome::TooLong:
-                    return fail(error, cannot + "its " + quoted + " text is longer than " + std::to_string(maxText) + " bytes.");
+                    return fail(error, cannot + "its " + quoted + " text is longer than " + std::to_string(maxText) +
+                                           " bytes.");
                 case TextOutcome::FieldTooLong:
                     return fail(error, cannot + "the language tag or translated keyword of its " + quoted +
                                            " text is longer than " + std::to_string(MAX_ITXT_FIELD) + " bytes.");

@@ -327,17 +327,20 @@ TEST_F(RenderTest, HostileFromPicturesGetOneShortLine) {
     };
     const std::string version = withRecord("version.png", "dezorir-picture \x1b[2J\x1b]0;t\x07\r" +
                                                              std::string(8'000'000, '8') + "\nend\n");
-    const std::string narrow = withRecord("narrow.png", "dezorir-picture 1\nk 1\nranges 1 1 1.0000000000000011 2\nend\n");
+    const std::string narrow =
+        withRecord("narrow.png", "dezorir-picture 1\nk 1\nranges 1 1 1.0000000000000011 2\nend\n");
     const struct {
         std::vector<std::string> args;
         std::string line;
     } cases[] = {
         {{"--from", version},
          "dezorir: --from " + version +
-             ": the picture record has version \\x1B[2J\\x1B]0;t\\x07\\x0D8888888888888...; this program reads version 1.\n"},
+             ": the picture record has version \\x1B[2J\\x1B]0;t\\x07\\x0D8888888888888...; this program reads "
+             "version 1.\n"},
         {{"--from", narrow},
          "dezorir: --from " + narrow +
-             ": a range is too narrow to plot on 640x480 pels: it holds fewer distinct numbers than the plot has pels\n"},
+             ": a range is too narrow to plot on 640x480 pels: it holds fewer distinct numbers than the plot has "
+             "pels\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"--render", (folder / "out.png").string()};

@@ -119,6 +119,12 @@ std::string textChunk(const std::string& keyword, const std::string& text) {
     return chunk("tEXt", keyword + std::string(1, '\0') + text);
 }
 
+std::string itxtChunk(const std::string& keyword, const std::string& language, const std::string& translated,
+                      const std::string& text) {
+    const std::string nul(1, '\0');
+    return chunk("iTXt", keyword + nul + nul + nul + language + nul + translated + nul + text);
+}
+
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -340,6 +346,31 @@ TEST_F(FilesTest, ReadFailuresSayWhy) {
     std::string corrupt = readFile(writeText("corrupt.png", "plain"));
     corrupt[corrupt.find("plain")] = 'P';
     writeFile(dir / "corrupt.png", corrupt);
+    const std::string signature = "\x89PNG\r\n\x1a\n";
+    const std::string head = header(5, 3);
+    std::string badCrc = head;
+    badCrc.back() ^= 1;
+    writeFile(dir / "header-crc.png", pngOf({badCrc, textChunk(KEY, "t")}));
+    // A gigabyte of empty chunks (zero bytes: length 0, type 0, CRC 0), sparse,
+    // so a few kilobytes on disk; and a text behind 16 MiB of pels.
+    const uint64_t emptyChunks = (uint64_t{1} << 30) / 12;
+    {
+        std::ofstream out(dir / "sparse.png", std::ios::binary);
+        out << signature << head;
+        out.seekp(std::streamoff(signature.size() + head.size() + 12 * emptyChunks));
+        out << chunk("IEND", "");
+    }
+    {
+        const uint32_t pels = 16u << 20;
+        std::ofstream out(dir / "far.png", std::ios::binary);
+        out << signature << head << bigEndian(pels) << "IDAT";
+        out.seekp(std::streamoff(signature.size() + head.size() + 8 + pels));
+        out << bigEndian(0) << textChunk(KEY, "far") << chunk("IEND", "");
+    }
+    const std::string longField(1025, 'a');
+    writeFile(dir / "language.png", pngOf({head, itxtChunk(KEY, longField, "", "t")}));
+    writeFile(dir / "translated.png", pngOf({head, itxtChunk(KEY, "en", longField, "t")}));
+    const std::string tooLong = " text is longer than 1024 bytes";
     const struct {
         const char* name;
         std::string reason;
@@ -353,6 +384,12 @@ TEST_F(FilesTest, ReadFailuresSayWhy) {
         {"short.png", "the picture is incomplete or damaged"},
         {"corrupt.png", "the picture is incomplete or damaged"},
         {"other.png", "it holds no \"DEZorir\" text"},
+        // Hostile files, refused at once whatever size they claim or have.
+        {"header-crc.png", "the picture is incomplete or damaged"},
+        {"sparse.png", "it holds no \"DEZorir\" text within its first 16 MiB or 100000 chunks"},
+        {"far.png", "it holds no \"DEZorir\" text within its first 16 MiB or 100000 chunks"},
+        {"language.png", "the language tag or translated keyword of its \"DEZorir\"" + tooLong},
+        {"translated.png", "the language tag or translated keyword of its \"DEZorir\"" + tooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,58 +440,10 @@ TEST_F(FilesTest, ATargetCheckedBeforeTheWriteRefusesAsTheWriteWould) {
         ::testing::ExitedWithCode(0), "Cannot write " + path + ": Permission denied\\.");
 }
 
-std::string itxtChunk(const std::string& keyword, const std::string& language, const std::string& translated,
-                      const std::string& text) {
-    const std::string nul(1, '\0');
-    return chunk("iTXt", keyword + nul + nul + nul + language + nul + translated + nul + text);
-}
-
-// Hostile files: each is refused at once, with what is wrong, whatever the
-// size it claims or has.
-TEST_F(FilesTest, HostileFilesAreRefusedWithWhatIsWrong) {
-    const std::string signature = "\x89PNG\r\n\x1a\n";
+// The reader's bounds are not tighter than they say: fields of 1,024 bytes and
+// a text that is the 100,000th chunk are read.
+TEST_F(FilesTest, TheReaderTakesWhatIsWithinItsBounds) {
     const std::string head = header(5, 3);
-    std::string badCrc = head;
-    badCrc.back() ^= 1;
-    writeFile(dir / "header-crc.png", pngOf({badCrc, textChunk(KEY, "t")}));
-    // A gigabyte of empty chunks (zero bytes: length 0, type 0, CRC 0), sparse,
-    // so a few kilobytes on disk; and a text behind 16 MiB of pels.
-    const uint64_t emptyChunks = (uint64_t{1} << 30) / 12;
-    {
-        std::ofstream out(dir / "sparse.png", std::ios::binary);
-        out << signature << head;
-        out.seekp(std::streamoff(signature.size() + head.size() + 12 * emptyChunks));
-        out << chunk("IEND", "");
-    }
-    {
-        const uint32_t pels = 16u << 20;
-        std::ofstream out(dir / "far.png", std::ios::binary);
-        out << signature << head << bigEndian(pels) << "IDAT";
-        out.seekp(std::streamoff(signature.size() + head.size() + 8 + pels));
-        out << bigEndian(0) << textChunk(KEY, "far") << chunk("IEND", "");
-    }
-    const std::string longField(1025, 'a');
-    writeFile(dir / "language.png", pngOf({head, itxtChunk(KEY, longField, "", "t")}));
-    writeFile(dir / "translated.png", pngOf({head, itxtChunk(KEY, "en", longField, "t")}));
-    const std::string tooLong = " text is longer than 1024 bytes";
-    const struct {
-        const char* name;
-        std::string reason;
-    } cases[] = {
-        {"header-crc.png", "the picture is incomplete or damaged"},
-        {"sparse.png", "it holds no \"DEZorir\" text within its first 16 MiB or 100000 chunks"},
-        {"far.png", "it holds no \"DEZorir\" text within its first 16 MiB or 100000 chunks"},
-        {"language.png", "the language tag or translated keyword of its \"DEZorir\"" + tooLong},
-        {"translated.png", "the language tag or translated keyword of its \"DEZorir\"" + tooLong},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string text = "untouched", error;
-        EXPECT_FALSE(PngReadText(at(c.name).c_str(), KEY, NO_LIMIT, &text, &error));
-        EXPECT_EQ(error, "Cannot read " + at(c.name) + ": " + c.reason + ".");
-        EXPECT_EQ(text, "untouched");
-    }
-    // The longest fields taken, and a text just within the bounds.
     const std::string longest(1024, 'a');
     writeFile(dir / "longest.png", pngOf({head, itxtChunk(KEY, longest, longest, "kept")}));
     std::string text, error;
