@@ -13,6 +13,15 @@ ULONG TestQueryWindowPel(HWND hwnd, LONG x, LONG y);
 ULONG TestQueryBitmapPel(HBITMAP hbm, LONG x, LONG y);
 // The size of a window's surface in device pels.
 SIZEL TestQueryWindowSurfaceSize(HWND hwnd);
+// The strings drawn with GpiCharStringAt, on any surface, since recording
+// was last turned on, with the page point each started at; turning it on or
+// off forgets them.
+struct TestDrawnString {
+    std::string text;
+    POINTL at;
+};
+void TestRecordStrings(bool on);
+std::vector<TestDrawnString> TestDrawnStrings();
 
 // Every DosBeep since the last clear, in order.
 struct TestBeep {
