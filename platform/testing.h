@@ -77,8 +77,18 @@ void TestCloseFrame(HWND frame);
 // when another program destroys it.
 void TestDestroyFrameWindow(HWND frame);
 
-// The text a part of a frame's status line shows; empty without such a part.
+// The full text of a part of a frame's status line, its fullest form; empty
+// without such a part.
 std::string TestQueryStatusText(HWND frame, ULONG part);
+// What the part shows: the form that fits, cut short where even the shortest
+// does not; the part's place in the frame in logical pels from the frame's
+// bottom-left corner; and the width of the text shown.
+struct TestStatusPart {
+    std::string shown;
+    RECTL place{0, 0, 0, 0};
+    LONG textWidth = 0;
+};
+TestStatusPart TestQueryStatusPart(HWND frame, ULONG part);
 
 // Processes events until the condition holds; false if timeoutMs passed first.
 bool TestPumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
