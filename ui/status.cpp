@@ -106,13 +106,14 @@ std::vector<std::string> portraitForms(int columns, int rows, uint64_t iterates,
     char text[48];
     std::snprintf(text, sizeof text, "Portrait %d x %d: ", columns, rows);
     const std::string grid = text;
-    std::snprintf(text, sizeof text, "%llu %%", static_cast<unsigned long long>(total > 0 ? iterates * 100 / total : 0));
-    const std::string percent = text;
+    const uint64_t percent = total > 0 ? iterates * 100 / total : 0;
+    std::snprintf(text, sizeof text, "%llu %%", static_cast<unsigned long long>(percent));
+    const std::string share = text;
     std::snprintf(text, sizeof text, "%.1f M/s", iteratesPerSecond / 1e6);
     const std::string rate = text;
     const std::string counts = groupedDigits(iterates) + " of " + groupedDigits(total);
-    return {grid + counts + " iterates (" + percent + "), " + rate, grid + counts + " (" + percent + "), " + rate,
-            grid + percent + ", " + rate, percent + ", " + rate, percent};
+    return {grid + counts + " iterates (" + share + "), " + rate, grid + counts + " (" + share + "), " + rate,
+            grid + share + ", " + rate, share + ", " + rate, share};
 }
 
 std::vector<std::string> pictureForms(uint64_t iterates) {

@@ -18,7 +18,7 @@ namespace {
 
 struct StatusForm {
     QString text;
-    QString widthOf;
+    QString widthOf;  // empty where the text's own width serves
     friend bool operator==(const StatusForm&, const StatusForm&) = default;
 };
 
@@ -52,24 +52,22 @@ protected:
     void resizeEvent(QResizeEvent*) override { place(); }
 
 private:
-    // A text's width with every digit as wide as the widest digit.
-    LONG widthOf(const QFontMetrics& metrics, const QString& text) const {
-        QChar widest = QLatin1Char('0');
-        for (char c = '1'; c <= '9'; ++c)
-            if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest)) widest = QLatin1Char(c);
-        QString even = text;
-        for (QChar& c : even)
-            if (c.isDigit()) c = widest;
-        return metrics.horizontalAdvance(even);
-    }
-
     void place() {
         const QFontMetrics metrics(font());
+        QChar widestDigit = QLatin1Char('0');
+        for (char c = '1'; c <= '9'; ++c)
+            if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widestDigit))
+                widestDigit = QLatin1Char(c);
+        // A text's width with every digit as wide as the widest.
+        const auto widthOf = [&](QString text) -> LONG {
+            for (QChar& c : text)
+                if (c.isDigit()) c = widestDigit;
+            return metrics.horizontalAdvance(text);
+        };
         std::vector<std::vector<LONG>> widths;
         for (const std::vector<StatusForm>& forms : forms_) {
             std::vector<LONG>& w = widths.emplace_back();
-            for (const StatusForm& f : forms)
-                w.push_back(std::max(widthOf(metrics, f.text), f.widthOf.isNull() ? 0 : widthOf(metrics, f.widthOf)));
+            for (const StatusForm& f : forms) w.push_back(std::max(widthOf(f.text), widthOf(f.widthOf)));
         }
         const std::vector<STATUSPLACE> places = StatusLayoutParts(width(), 2 * metrics.averageCharWidth(), widths);
         for (size_t i = 0; i < labels_.size(); ++i) {

@@ -134,7 +134,8 @@ void expectLabelsApart(const PlotFrame& f, const DrawnRows& rows, const std::str
         EXPECT_GE(l.left, 0) << where << ": " << l.text;
         EXPECT_LE(l.top, frameTop) << where << ": " << l.text << " passes the frame";
         if (i > 0) {
-            EXPECT_GE(l.bottom, rows.theta[i - 1].top) << where << ": " << rows.theta[i - 1].text << " touches " << l.text;
+            EXPECT_GE(l.bottom, rows.theta[i - 1].top)
+                << where << ": " << rows.theta[i - 1].text << " touches " << l.text;
         }
     }
 }
