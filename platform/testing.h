@@ -13,6 +13,15 @@ ULONG TestQueryWindowPel(HWND hwnd, LONG x, LONG y);
 ULONG TestQueryBitmapPel(HBITMAP hbm, LONG x, LONG y);
 // The size of a window's surface in device pels.
 SIZEL TestQueryWindowSurfaceSize(HWND hwnd);
+// The strings drawn with GpiCharStringAt, on any surface, since recording
+// was last turned on, with the page point each started at; turning it on or
+// off forgets them.
+struct TestDrawnString {
+    std::string text;
+    POINTL at;
+};
+void TestRecordStrings(bool on);
+std::vector<TestDrawnString> TestDrawnStrings();
 
 // Every DosBeep since the last clear, in order.
 struct TestBeep {
@@ -73,8 +82,18 @@ void TestDestroyFrameWindow(HWND frame);
 // window, FID_MENU). Empty when the bar has no such title.
 RECTL TestQueryMenuTitleRect(HWND frame, USHORT submenuId);
 
-// The text a part of a frame's status line shows; empty without such a part.
+// The full text of a part of a frame's status line, its fullest form; empty
+// without such a part.
 std::string TestQueryStatusText(HWND frame, ULONG part);
+// What the part shows: the form that fits, cut short where even the shortest
+// does not; the part's place in the frame in logical pels from the frame's
+// bottom-left corner; and the width of the text shown.
+struct TestStatusPart {
+    std::string shown;
+    RECTL place{0, 0, 0, 0};
+    LONG textWidth = 0;
+};
+TestStatusPart TestQueryStatusPart(HWND frame, ULONG part);
 
 // Processes events until the condition holds; false if timeoutMs passed first.
 bool TestPumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

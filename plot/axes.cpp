@@ -20,6 +20,14 @@ void formatTickLabel(double value, double minorStep, char (&text)[LABEL_CAPACITY
     formatLabel(value, false, text, digits);
 }
 
+LabelRule jLabelRule(const PlotFrame& f) {
+    return LabelRule{f.jLabelDigits, f.jLabelStride, f.jLabelFirst, f.jLabelLast};
+}
+
+LabelRule thetaLabelRule(const PlotFrame& f) {
+    return LabelRule{f.thetaLabelDigits, f.thetaLabelStride, f.thetaLabelFirst, f.thetaLabelLast};
+}
+
 int tickLabelDigits(double min, double max, double firstTick, double majorStep) {
     std::vector<std::pair<double, double>> labelled;  // value and minor step
     walkTickRow(min, max, firstTick, majorStep, [&](const TickMark& t) {
@@ -92,7 +100,7 @@ void drawFrameBox(HPS hps, const PlotFrame& f, bool labels) {
             const int32_t w = textWidth(hps, t.label);
             drawTextAt(hps, t.label, f.leftMargin - w - f.averageCharWidth, y - f.lowerCaseAscent / 2);
         },
-        f.thetaLabelDigits);
+        thetaLabelRule(f));
 
     // J labels are centred under their ticks, their baseline a quarter of the
     // bottom margin above the window's bottom edge.
@@ -105,7 +113,7 @@ void drawFrameBox(HPS hps, const PlotFrame& f, bool labels) {
             const int32_t w = textWidth(hps, t.label);
             drawTextAt(hps, t.label, x - w / 2, f.bottomMargin / 4);
         },
-        f.jLabelDigits, f.jLabelStride);
+        jLabelRule(f));
 
     if (labels) GpiDeleteSetId(hps, LABEL_FONT_ID);
     GpiRestorePS(hps, saved);

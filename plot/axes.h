@@ -42,8 +42,22 @@ enum class TickClass { Minor, Medium, Major };
 struct TickMark {
     double value;
     TickClass tickClass;
-    const char* label;  // major ticks only, valid during the visit; otherwise null
+    const char* label;  // labelled major ticks only, valid during the visit; otherwise null
+    int32_t major;      // a major tick's place counted from the first major tick, which is 0
 };
+
+// Which major ticks of a row carry a label: those whose place, counted from
+// the first major tick, is a multiple of stride from first to last, written
+// with the given significant digits.
+struct LabelRule {
+    int32_t digits = DEFAULT_LABEL_DIGITS;
+    int32_t stride = 1;
+    int32_t first = INT32_MIN;
+    int32_t last = INT32_MAX;
+};
+// The rules the layout chose for the J and theta rows.
+LabelRule jLabelRule(const PlotFrame& frame);
+LabelRule thetaLabelRule(const PlotFrame& frame);
 
 // The text of the label at value on a row with minor step s: "0" near zero,
 // so that rounding residue and negative zero never show.
@@ -52,13 +66,10 @@ void formatTickLabel(double value, double minorStep, char (&text)[LABEL_CAPACITY
 
 // Walks one row of ticks: every minor step (a tenth of majorStep) from the
 // lowest point of that grid through firstTick that is not below min, while
-// the value stays below max. Every tenth tick counted from firstTick is major
-// and labelled, every fifth in between medium.
-// Labels have the given significant digits and stand at every stride-th
-// major tick only (the others are left without one).
+// the value stays below max. Every tenth tick counted from firstTick is major,
+// and labelled as the rule says, every fifth in between medium.
 template <typename Visit>
-void walkTickRow(double min, double max, double firstTick, double majorStep, Visit visit,
-                 int digits = DEFAULT_LABEL_DIGITS, int stride = 1) {
+void walkTickRow(double min, double max, double firstTick, double majorStep, Visit visit, const LabelRule& rule = {}) {
     const double s = majorStep / 10.0;
     const int32_t q = truncateToPage(std::floor((firstTick - min) / s));
     char text[LABEL_CAPACITY];
@@ -66,11 +77,12 @@ void walkTickRow(double min, double max, double firstTick, double majorStep, Vis
     for (int64_t i = 0; v < max; ++i) {
         const int64_t k = i - q;
         if (k % 10 == 0) {
-            const bool labelled = k % (10 * int64_t{stride}) == 0;
-            if (labelled) formatTickLabel(v, s, text, digits);
-            visit(TickMark{v, TickClass::Major, labelled ? text : nullptr});
+            const int64_t major = k / 10;
+            const bool labelled = major % rule.stride == 0 && major >= rule.first && major <= rule.last;
+            if (labelled) formatTickLabel(v, s, text, rule.digits);
+            visit(TickMark{v, TickClass::Major, labelled ? text : nullptr, static_cast<int32_t>(major)});
         } else {
-            visit(TickMark{v, k % 5 == 0 ? TickClass::Medium : TickClass::Minor, nullptr});
+            visit(TickMark{v, k % 5 == 0 ? TickClass::Medium : TickClass::Minor, nullptr, 0});
         }
         // After a deep zoom the minor step can be too small to move the value;
         // the row ends there instead of drawing the same tick forever. While

@@ -35,9 +35,15 @@ struct PlotFrame {
     // unless six would show two neighbouring labels alike.
     int32_t jLabelDigits = 6;
     int32_t thetaLabelDigits = 6;
-    // Every how many major ticks a J label stands: 1, or 2 or 5 where long
-    // labels would otherwise run together.
+    // Where labels would crowd or reach past the frame, they stand only at
+    // every stride-th major tick (counted from the first major tick, which
+    // is 0), and only from the first to the last of those that fit.
     int32_t jLabelStride = 1;
+    int32_t thetaLabelStride = 1;
+    int32_t jLabelFirst = INT32_MIN;
+    int32_t jLabelLast = INT32_MAX;
+    int32_t thetaLabelFirst = INT32_MIN;
+    int32_t thetaLabelLast = INT32_MAX;
 };
 
 struct PagePoint {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/doscalls.h"
 #include "platform/pmgpi.h"
@@ -73,31 +74,180 @@ void measureMargins(HPS hps, PlotFrame& frame, const AxisTicks& jTicks, const Ax
     frame.minorTickLength = frame.lowerCaseAscent / 4;
 }
 
-// Long J labels (many digits deep in a zoom) can run together although the
-// row fits the client as a whole. Then, as long as two labels stay, only
-// every second or fifth major tick is labelled, and only where that is not
-// enough the type is made smaller, until the widest label with a blank after
-// it fits between two labelled ticks.
-void spaceJLabels(HPS hps, PlotFrame& frame, const AxisTicks& jTicks, const AxisTicks& thetaTicks) {
-    frame.jLabelStride = 1;
-    int32_t labels = 0;
-    forEachLabel(jTicks.first, jTicks.step, frame.jMax, frame.jLabelDigits, true, [&](const char*) { ++labels; });
-    const auto widest = [&] {
-        return static_cast<double>(largestLabel(hps, jTicks, frame.jMax, frame.jLabelDigits, true, textWidth));
-    };
-    const auto room = [&] { return frame.jScale * jTicks.step * frame.jLabelStride; };
-    if (!(room() > 0.0) || widest() <= room()) return;
-    for (const int32_t stride : {2, 5}) {
-        if ((labels + stride - 1) / stride < 2) break;
-        frame.jLabelStride = stride;
-        if (widest() <= room()) return;
+// A label of a row as it would be drawn: its major tick's place and the
+// stretch of the row it covers, in page units (J labels across, theta labels
+// up). A plot too small to have a scale can put labels at the ends of the
+// 32-bit range, hence the wider type.
+struct PlacedLabel {
+    int32_t major;
+    int64_t low;
+    int64_t high;
+};
+
+// Every label of a row at the type and scale the frame has now; the label
+// font is selected on hps.
+std::vector<PlacedLabel> placeJLabels(HPS hps, const PlotFrame& f) {
+    std::vector<PlacedLabel> placed;
+    walkTickRow(
+        f.jMin, f.jMax, f.jFirstTick, f.jTickStep,
+        [&](const TickMark& t) {
+            if (!t.label) return;
+            const int64_t x = worldToPage(f, t.value, f.thetaMin).x, w = textWidth(hps, t.label);
+            placed.push_back(PlacedLabel{t.major, x - w / 2, x - w / 2 + w});
+        },
+        LabelRule{.digits = f.jLabelDigits});
+    return placed;
+}
+
+std::vector<PlacedLabel> placeThetaLabels(HPS hps, const PlotFrame& f) {
+    const FONTMETRICS metrics = fontMetrics(hps);
+    std::vector<PlacedLabel> placed;
+    walkTickRow(
+        f.thetaMin, f.thetaMax, f.thetaFirstTick, f.thetaTickStep,
+        [&](const TickMark& t) {
+            if (!t.label) return;
+            const int64_t baseline = int64_t{worldToPage(f, f.jMin, t.value).y} - f.lowerCaseAscent / 2;
+            placed.push_back(PlacedLabel{t.major, baseline - metrics.lMaxDescender, baseline + metrics.lMaxAscender});
+        },
+        LabelRule{.digits = f.thetaLabelDigits});
+    return placed;
+}
+
+// Where the labels of a row may lie, and the clear space between two.
+struct RowBounds {
+    int64_t low;
+    int64_t high;
+    int64_t gap;
+};
+
+struct RowChoice {
+    LabelRule rule;
+    int32_t count = 0;
+};
+
+// The labels at every stride-th major tick: those from the first to the last
+// that lie within the bounds, if all in between do too and none comes
+// closer to the next than the gap.
+bool strideFits(const std::vector<PlacedLabel>& row, int32_t stride, const RowBounds& bounds, RowChoice& choice) {
+    choice.rule.stride = stride;
+    choice.rule.first = INT32_MAX;
+    choice.rule.last = INT32_MIN;
+    choice.count = 0;
+    const PlacedLabel* previous = nullptr;
+    bool beyond = false;  // a label past the high bound was passed over
+    for (const PlacedLabel& label : row) {
+        if (label.major % stride != 0) continue;
+        const bool inside = label.low >= bounds.low && label.high <= bounds.high;
+        if (!inside) {
+            if (choice.count > 0) beyond = true;
+            continue;
+        }
+        if (beyond || (previous && label.low - previous->high < bounds.gap)) return false;
+        if (choice.count == 0) choice.rule.first = label.major;
+        choice.rule.last = label.major;
+        ++choice.count;
+        previous = &label;
     }
-    for (int attempt = 0; attempt < 3 && widest() > room() && frame.labelFontSize > 1; ++attempt) {
-        const double fitted = std::floor(frame.labelFontSize * room() / widest());
-        frame.labelFontSize = static_cast<uint16_t>(std::clamp(fitted, 1.0, frame.labelFontSize - 1.0));
-        setCharBoxSize(hps, frame.labelFontSize);
-        measureMargins(hps, frame, jTicks, thetaTicks);
+    return true;
+}
+
+// The smallest stride of 1, 2, 5, 10, 20, 50 ... whose labels fit and number
+// at least `fewest` (or all there are, when the row has fewer); without one,
+// a row of no labels.
+bool chooseStride(const std::vector<PlacedLabel>& row, const RowBounds& bounds, int32_t fewest, RowChoice& choice) {
+    const int32_t wanted = std::min(fewest, static_cast<int32_t>(row.size()));
+    for (int64_t decade = 1; decade <= static_cast<int64_t>(row.size()) * 10; decade *= 10)
+        for (const int64_t factor : {1, 2, 5}) {
+            const int64_t stride = decade * factor;
+            if (strideFits(row, static_cast<int32_t>(stride), bounds, choice) && choice.count >= wanted) return true;
+        }
+    choice.rule.first = INT32_MAX;
+    choice.rule.last = INT32_MIN;
+    choice.count = 0;
+    return false;
+}
+
+// Two labels side by side read as one number when no more than a blank
+// parts them; half as much again sets them apart.
+int32_t labelGap(HPS hps) { return textWidth(hps, " ") * 3 / 2; }
+
+RowBounds jBounds(HPS hps, const PlotFrame& f, const std::vector<PlacedLabel>& theta, const RowChoice& thetaChoice,
+                  int64_t jRowTop) {
+    // J labels keep right of the theta labels' column only where the lowest
+    // theta label comes down beside the J row; otherwise they may reach
+    // under it as far as the window's edge.
+    int64_t lowestTheta = INT64_MAX;
+    for (const PlacedLabel& label : theta)
+        if (label.major % thetaChoice.rule.stride == 0 && label.major >= thetaChoice.rule.first &&
+            label.major <= thetaChoice.rule.last)
+            lowestTheta = std::min(lowestTheta, label.low);
+    const int64_t low = lowestTheta < jRowTop ? int64_t{f.leftMargin} - f.averageCharWidth : 0;
+    return RowBounds{low, int64_t{f.clientWidth} - f.leftMargin, labelGap(hps)};
+}
+
+RowBounds thetaBounds(const PlotFrame& f) {
+    return RowBounds{INT64_MIN, int64_t{f.clientHeight} - f.bottomMargin, 0};
+}
+
+// The top of the J labels' text boxes.
+int64_t jRowTop(HPS hps, const PlotFrame& f) { return f.bottomMargin / 4 + int64_t{fontMetrics(hps).lMaxAscender}; }
+
+void applyChoices(PlotFrame& f, const RowChoice& j, const RowChoice& theta) {
+    f.jLabelStride = j.rule.stride;
+    f.jLabelFirst = j.rule.first;
+    f.jLabelLast = j.rule.last;
+    f.thetaLabelStride = theta.rule.stride;
+    f.thetaLabelFirst = theta.rule.first;
+    f.thetaLabelLast = theta.rule.last;
+}
+
+// Whether every label of both rows stands as laid out, none touching another
+// or reaching past the frame.
+bool everyLabelFits(HPS hps, const PlotFrame& f) {
+    const std::vector<PlacedLabel> j = placeJLabels(hps, f), theta = placeThetaLabels(hps, f);
+    RowChoice thetaChoice, jChoice;
+    if (!strideFits(theta, 1, thetaBounds(f), thetaChoice) || thetaChoice.count != static_cast<int32_t>(theta.size()))
+        return false;
+    return strideFits(j, 1, jBounds(hps, f, theta, thetaChoice, jRowTop(hps, f)), jChoice) &&
+           jChoice.count == static_cast<int32_t>(j.size());
+}
+
+// Deep in a zoom, labels are long and many, and the one shrink of the type
+// can leave them tiny and still crowded. Then the type starts again from its
+// full size and the labels are thinned first: they stand at every second,
+// fifth, tenth ... major tick, as long as two stay on each row, and a label
+// that would reach past the frame's far end (or, on the J row, into the
+// theta labels) is left out. Only where that is not enough is the type made
+// smaller, down to the readable size; there each row keeps what fits, one
+// label or, failing that, none.
+void fitLabels(HPS hps, PlotFrame& f, const AxisTicks& jTicks, const AxisTicks& thetaTicks, uint16_t fullSize) {
+    const uint16_t smallest = std::min(fullSize, READABLE_LABEL_SIZE);
+    for (uint16_t size = fullSize;; size = std::max<uint16_t>(smallest, static_cast<uint16_t>(size * 9 / 10))) {
+        f.labelFontSize = size;
+        setCharBoxSize(hps, size);
+        measureMargins(hps, f, jTicks, thetaTicks);
+        const std::vector<PlacedLabel> j = placeJLabels(hps, f), theta = placeThetaLabels(hps, f);
+        const int64_t top = jRowTop(hps, f);
+        RowChoice jChoice, thetaChoice;
+        const bool thetaFits = chooseStride(theta, thetaBounds(f), 2, thetaChoice);
+        const bool jFits = thetaFits && chooseStride(j, jBounds(hps, f, theta, thetaChoice, top), 2, jChoice);
+        if (jFits) {
+            applyChoices(f, jChoice, thetaChoice);
+            return;
+        }
+        if (size == smallest) {
+            for (int32_t fewest : {2, 1, 0})
+                if (chooseStride(theta, thetaBounds(f), fewest, thetaChoice)) break;
+            for (int32_t fewest : {2, 1, 0})
+                if (chooseStride(j, jBounds(hps, f, theta, thetaChoice, top), fewest, jChoice)) break;
+            applyChoices(f, jChoice, thetaChoice);
+            return;
+        }
     }
+}
+
+bool isFullSquare(const PlotFrame& f) {
+    return f.jMin == 0.0 && f.jMax == TWO_PI && f.thetaMin == 0.0 && f.thetaMax == TWO_PI;
 }
 
 }  // namespace
@@ -158,7 +308,8 @@ void layoutPlot(HPS hps, int32_t clientWidth, int32_t clientHeight, double jMin,
     frame.jLabelDigits = tickLabelDigits(jMin, jMax, jTicks.first, jTicks.step);
     frame.thetaLabelDigits = tickLabelDigits(thetaMin, thetaMax, thetaTicks.first, thetaTicks.step);
 
-    uint16_t size = queryCharBoxSize(hps);
+    const uint16_t startSize = queryCharBoxSize(hps);
+    uint16_t size = startSize;
     frame.labelFontSize = size;
     createLabelFont(hps, size, LABEL_FONT_ID);
 
@@ -175,7 +326,15 @@ void layoutPlot(HPS hps, int32_t clientWidth, int32_t clientHeight, double jMin,
     }
 
     measureMargins(hps, frame, jTicks, thetaTicks);
-    spaceJLabels(hps, frame, jTicks, thetaTicks);
+    frame.jLabelStride = frame.thetaLabelStride = 1;
+    frame.jLabelFirst = frame.thetaLabelFirst = INT32_MIN;
+    frame.jLabelLast = frame.thetaLabelLast = INT32_MAX;
+    // The full square keeps a label at every major tick and the type fitted
+    // once, at every size of window; other views keep them where they stand
+    // apart, inside the frame, in readable type.
+    const bool readable = frame.labelFontSize >= std::min(startSize, READABLE_LABEL_SIZE);
+    if (!isFullSquare(frame) && !(readable && everyLabelFits(hps, frame)))
+        fitLabels(hps, frame, jTicks, thetaTicks, startSize);
 
     GpiDeleteSetId(hps, LABEL_FONT_ID);
 }

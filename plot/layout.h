@@ -36,6 +36,11 @@ bool labelsOverflow(int32_t clientWidth, int32_t clientHeight, uint32_t neededWi
 uint16_t shrunkLabelSize(uint16_t size, int32_t clientWidth, int32_t clientHeight, uint32_t neededWidth,
                          uint32_t neededHeight);
 
+// The smallest label size the layout shrinks to where labels would crowd:
+// eight points (2.82 mm), about the smallest type that reads easily on a
+// screen.
+inline constexpr uint16_t READABLE_LABEL_SIZE = 282;
+
 // A tick label: "%lg" of the value, with a blank after it when asked; with
 // more significant digits than the six of "%lg" when a row needs them. With
 // seventeen any two doubles read differently.

@@ -64,7 +64,7 @@ void clearView(HWND client) {
     viewer.picture = PictureRecord{viewer.tracer.k.load(), viewer.ranges, {}};
     ++viewer.layoutCount;
     // The position shown belonged to the old view; the next move shows anew.
-    WinSetStatusText(WinQueryWindow(client, QW_PARENT), STATUS_POINTER, "");
+    blankPointer(client);
 }
 
 void rememberView(HWND client, const ViewRanges& before) {

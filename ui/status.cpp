@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "dialogs/color.h"
 #include "dialogs/ranges.h"
@@ -41,13 +43,34 @@ int decimalsToTell(double worldStep) {
     return needed < 3 ? 3 : (needed > 17 ? 17 : needed);
 }
 
-std::string pointerText(const PlotFrame& frame, POINTL page, POINTL pagePerPel) {
-    const OrbitPoint p = pageToWorld(frame, page.x, page.y);
-    if (!insideRanges(p, ViewRanges{frame.jMin, frame.thetaMin, frame.jMax, frame.thetaMax})) return {};
-    char text[96];
-    std::snprintf(text, sizeof text, "J %.*f  \xce\xb8 %.*f", decimalsToTell(pagePerPel.x / frame.jScale), p.j,
-                  decimalsToTell(pagePerPel.y / frame.thetaScale), p.theta);
+namespace {
+
+std::string fixed(double v, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
     return text;
+}
+
+// A value without the leading digits that every value from min to max
+// shares (at these decimals), as "...5871": deep in a zoom the axes' labels
+// show those, and the digits that change from pel to pel fit a short line.
+std::string tail(double v, double min, double max, int decimals) {
+    const std::string text = fixed(v, decimals), low = fixed(min, decimals), high = fixed(max, decimals);
+    size_t shared = 0;
+    while (shared + 1 < text.size() && shared < low.size() && shared < high.size() && low[shared] == high[shared] &&
+           text[shared] == low[shared])
+        ++shared;
+    return shared == 0 ? text : "\xe2\x80\xa6" + text.substr(shared);
+}
+
+}  // namespace
+
+std::vector<std::string> pointerForms(const ViewRanges& view, OrbitPoint p, int jDecimals, int thetaDecimals) {
+    const std::string j = fixed(p.j, jDecimals), theta = fixed(p.theta, thetaDecimals);
+    const std::string jTail = tail(p.j, view.jMin, view.jMax, jDecimals);
+    const std::string thetaTail = tail(p.theta, view.thetaMin, view.thetaMax, thetaDecimals);
+    return {"J " + j + "  \xce\xb8 " + theta, j + ", " + theta, "J " + jTail + "  \xce\xb8 " + thetaTail,
+            jTail + ", " + thetaTail};
 }
 
 std::string settingsText(double k, LONG colorIndex) {
@@ -69,24 +92,36 @@ std::string groupedDigits(uint64_t n) {
     return grouped;
 }
 
-std::string runningText(OrbitPoint start, int jDecimals, int thetaDecimals, uint64_t iterates,
-                        double iteratesPerSecond) {
-    char text[160];
-    std::snprintf(text, sizeof text, "Orbit from (%.*f, %.*f): %s iterates, %.1f M/s", jDecimals, start.j,
-                  thetaDecimals, start.theta, groupedDigits(iterates).c_str(), iteratesPerSecond / 1e6);
-    return text;
+std::vector<std::string> runningForms(OrbitPoint start, int jDecimals, int thetaDecimals, uint64_t iterates,
+                                      double iteratesPerSecond) {
+    char from[96], rate[32];
+    std::snprintf(from, sizeof from, "Orbit from (%.*f, %.*f): ", jDecimals, start.j, thetaDecimals, start.theta);
+    std::snprintf(rate, sizeof rate, ", %.1f M/s", iteratesPerSecond / 1e6);
+    const std::string count = groupedDigits(iterates) + " iterates";
+    return {from + count + rate, "Orbit: " + count + rate, count + rate, count};
 }
 
-std::string portraitText(int columns, int rows, uint64_t iterates, uint64_t total, double iteratesPerSecond) {
-    char text[160];
+std::vector<std::string> portraitForms(int columns, int rows, uint64_t iterates, uint64_t total,
+                                       double iteratesPerSecond) {
+    char text[48];
+    std::snprintf(text, sizeof text, "Portrait %d x %d: ", columns, rows);
+    const std::string grid = text;
     const uint64_t percent = total > 0 ? iterates * 100 / total : 0;
-    std::snprintf(text, sizeof text, "Portrait %d x %d: %s of %s iterates (%llu %%), %.1f M/s", columns, rows,
-                  groupedDigits(iterates).c_str(), groupedDigits(total).c_str(),
-                  static_cast<unsigned long long>(percent), iteratesPerSecond / 1e6);
-    return text;
+    std::snprintf(text, sizeof text, "%llu %%", static_cast<unsigned long long>(percent));
+    const std::string share = text;
+    std::snprintf(text, sizeof text, "%.1f M/s", iteratesPerSecond / 1e6);
+    const std::string rate = text;
+    const std::string counts = groupedDigits(iterates) + " of " + groupedDigits(total);
+    return {grid + counts + " iterates (" + share + "), " + rate, grid + counts + " (" + share + "), " + rate,
+            grid + share + ", " + rate, share + ", " + rate, share};
 }
 
-std::string pictureText(uint64_t iterates) { return "Picture: " + groupedDigits(iterates) + " iterates"; }
+std::vector<std::string> pictureForms(uint64_t iterates) {
+    const std::string count = groupedDigits(iterates) + " iterates";
+    return {"Picture: " + count, count};
+}
+
+std::string pictureText(uint64_t iterates) { return pictureForms(iterates).front(); }
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -97,14 +132,50 @@ void createStatusLine(HWND client) {
     WinCreateStatusLine(frameOfClient(client), STATUS_PART_COUNT);
 }
 
+namespace {
+
+// Sets a part's forms; where given, each form takes the width of its
+// counterpart in widthsOf.
+void setForms(HWND frame, ULONG part, const std::vector<std::string>& texts,
+              const std::vector<std::string>& widthsOf = {}) {
+    std::vector<STATUSFORM> forms;
+    for (size_t i = 0; i < texts.size(); ++i)
+        forms.push_back(STATUSFORM{texts[i].c_str(), i < widthsOf.size() ? widthsOf[i].c_str() : nullptr});
+    WinSetStatusForms(frame, part, static_cast<ULONG>(forms.size()), forms.data());
+}
+
+// The pointer part keeps the width of a readout at the present decimals, so
+// that it neither moves the other parts nor is cut as the pointer moves.
+void setPointerForms(HWND client, const std::vector<std::string>& texts) {
+    int jDecimals, thetaDecimals;
+    readoutDecimals(client, &jDecimals, &thetaDecimals);
+    // Any point of the view has as many digits, each counted as the widest.
+    const ViewRanges& view = viewer.ranges;
+    const std::vector<std::string> widest =
+        pointerForms(view, OrbitPoint{view.jMin, view.thetaMin}, jDecimals, thetaDecimals);
+    setForms(frameOfClient(client), STATUS_POINTER, texts.empty() ? std::vector<std::string>(widest.size()) : texts,
+             widest);
+}
+
+}  // namespace
+
 void showPointer(HWND client, POINTL device) {
     HPS ps = clientPageSpace(client);
     POINTL page = device;
     GpiConvert(ps, CVTC_DEVICE, CVTC_PAGE, 1, &page);
     const POINTL step = pagePerPel(ps, device);
     WinReleasePS(ps);
-    WinSetStatusText(frameOfClient(client), STATUS_POINTER, pointerText(viewer.plotFrame, page, step).c_str());
+    const PlotFrame& frame = viewer.plotFrame;
+    const OrbitPoint p = pageToWorld(frame, page.x, page.y);
+    if (!insideRanges(p, ViewRanges{frame.jMin, frame.thetaMin, frame.jMax, frame.thetaMax})) {
+        setPointerForms(client, {});
+        return;
+    }
+    setPointerForms(client, pointerForms(viewer.ranges, p, decimalsToTell(step.x / frame.jScale),
+                                         decimalsToTell(step.y / frame.thetaScale)));
 }
+
+void blankPointer(HWND client) { setPointerForms(client, {}); }
 
 void refreshStatus(HWND client) {
     const HWND frame = frameOfClient(client);
@@ -117,21 +188,19 @@ void refreshStatus(HWND client) {
         const PortraitSettings& grid = viewer.portraitSettings;
         const uint64_t drawn = viewer.portrait.progress.iterates.load(std::memory_order_relaxed);
         const double seconds = steadySeconds() - viewer.portraitStartSeconds;
-        WinSetStatusText(frame, STATUS_RUN,
-                         portraitText(grid.columns, grid.rows, drawn,
-                                      grid.iterates * static_cast<uint64_t>(grid.columns * grid.rows),
-                                      seconds > 0.0 ? drawn / seconds : 0.0)
-                             .c_str());
+        setForms(frame, STATUS_RUN,
+                 portraitForms(grid.columns, grid.rows, drawn,
+                               grid.iterates * static_cast<uint64_t>(grid.columns * grid.rows),
+                               seconds > 0.0 ? drawn / seconds : 0.0));
     } else if (tracer.running && !viewer.picture.runs.empty()) {
         const OrbitRun& run = viewer.picture.runs.back();
         const double seconds = steadySeconds() - viewer.runStartSeconds;
         int jDecimals, thetaDecimals;
         readoutDecimals(client, &jDecimals, &thetaDecimals);
-        WinSetStatusText(frame, STATUS_RUN,
-                         runningText(run.start, jDecimals, thetaDecimals, run.iterates + stretch,
-                                     seconds > 0.0 ? stretch / seconds : 0.0)
-                             .c_str());
+        setForms(frame, STATUS_RUN,
+                 runningForms(run.start, jDecimals, thetaDecimals, run.iterates + stretch,
+                              seconds > 0.0 ? stretch / seconds : 0.0));
     } else {
-        WinSetStatusText(frame, STATUS_RUN, pictureText(pictureIterates(viewer.picture)).c_str());
+        setForms(frame, STATUS_RUN, pictureForms(pictureIterates(viewer.picture)));
     }
 }

@@ -154,21 +154,27 @@ void endDrag();
 enum StatusPart : ULONG { STATUS_POINTER, STATUS_SETTINGS, STATUS_RUN, STATUS_PART_COUNT };
 void createStatusLine(HWND client);
 // The pointer part for a device position of the client; blank outside the
-// plotted ranges.
+// plotted ranges. Blank, it keeps the width a readout of the view takes.
 void showPointer(HWND client, POINTL device);
+void blankPointer(HWND client);
 // The settings and run parts, from the tracer's lock-free counter.
 void refreshStatus(HWND client);
 // The decimals that tell two points a world step apart: never fewer than 3.
 int decimalsToTell(double worldStep);
-// The texts of the parts, for a page position and the page units between
-// neighbouring pels; K and a colour index; and the run.
-std::string pointerText(const PlotFrame& frame, POINTL page, POINTL pagePerPel);
+// The texts of the parts: the pointer's position in a view with the
+// decimals that tell neighbouring pels apart; K and a colour index; and the
+// run. The forms are the texts the status line may show, the fullest first
+// and shorter ones for where it is short of room; the pointer's shortest
+// leave out the leading digits that the whole view shares.
+std::vector<std::string> pointerForms(const ViewRanges& view, OrbitPoint p, int jDecimals, int thetaDecimals);
 std::string settingsText(double k, LONG colorIndex);
 std::string groupedDigits(uint64_t n);
-std::string runningText(OrbitPoint start, int jDecimals, int thetaDecimals, uint64_t iterates,
-                        double iteratesPerSecond);
+std::vector<std::string> runningForms(OrbitPoint start, int jDecimals, int thetaDecimals, uint64_t iterates,
+                                      double iteratesPerSecond);
 std::string pictureText(uint64_t iterates);
-std::string portraitText(int columns, int rows, uint64_t iterates, uint64_t total, double iteratesPerSecond);
+std::vector<std::string> pictureForms(uint64_t iterates);
+std::vector<std::string> portraitForms(int columns, int rows, uint64_t iterates, uint64_t total,
+                                       double iteratesPerSecond);
 // Seconds of the steady clock, the clock the tracer stamps its runs with.
 double steadySeconds();
 

@@ -289,8 +289,11 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG length, FONTMETRICS* metrics) {
     return TRUE;
 }
 
+std::vector<DrawnString>* drawnStrings = nullptr;
+
 LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, PCSZ text) {
     if (!hps || !point || count < 0 || (count > 0 && !text)) return GPI_ERROR;
+    if (drawnStrings) drawnStrings->push_back(DrawnString{std::string(text, size_t(count)), *point});
     FontFace& face = currentFace(*hps);
     const Shaped shaped = shape(face, text, count);
     hps->attrs.position = POINTL{roundToLong(double(point->x) + shaped.width * emWidth(*hps)), point->y};

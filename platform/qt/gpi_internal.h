@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/pmgpi.h"
@@ -116,3 +117,11 @@ void releaseFonts(PresentationSpace& ps);
 SIZEF defaultCharBox(PresentationSpace& ps);
 // Frees a presentation space and the clip region it owns.
 void freePresentationSpace(HPS hps);
+
+// Where the tests want the strings drawn with GpiCharStringAt written down;
+// null when they do not.
+struct DrawnString {
+    std::string text;
+    POINTL at;
+};
+extern std::vector<DrawnString>* drawnStrings;

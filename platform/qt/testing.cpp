@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -196,7 +197,16 @@ RECTL TestQueryMenuTitleRect(HWND frame, USHORT submenuId) {
                  height - pels(title.top())};
 }
 
-std::string TestQueryStatusText(HWND frame, ULONG part) {
+std::string TestQueryStatusText(HWND frame, ULONG part) { return statusFullText(frame, part).toStdString(); }
+
+TestStatusPart TestQueryStatusPart(HWND frame, ULONG part) {
     const QLabel* label = statusPartOf(frame, part);
-    return label ? label->text().toStdString() : std::string();
+    if (!label || !isLiveWindow(frame)) return {};
+    const QWidget* window = frame->widget.data();
+    const QPoint topLeft = label->mapTo(window, QPoint(0, 0));
+    const LONG height = window->height();
+    return TestStatusPart{label->text().toStdString(),
+                          RECTL{topLeft.x(), height - topLeft.y() - label->height(), topLeft.x() + label->width(),
+                                height - topLeft.y()},
+                          QFontMetrics(label->font()).horizontalAdvance(label->text())};
 }

@@ -116,6 +116,9 @@ extern HelpRequestHandler helpRequestHandler;
 // The frame that contains a window (itself for a frame).
 HWND frameOf(HWND hwnd);
 
-// The label of a part of a frame's status line; null without one.
+// The label of a part of a frame's status line, and the fullest form of its
+// text; null and a null string without such a part.
 class QLabel;
+class QString;
 QLabel* statusPartOf(HWND frame, ULONG part);
+QString statusFullText(HWND frame, ULONG part);

@@ -395,4 +395,63 @@ TEST(StatusLine, TakesItsHeightFromTheClientAndShowsItsParts) {
     WinDestroyMsgQueue(hmq);
 }
 
+// Three parts as the viewer has them: a readout with a shorter form, a
+// setting with one form, and a progress text with three shorter ones, ten
+// pels apart.
+TEST(StatusLine, PartsGiveWayFromTheLastAndNeverCoverEachOther) {
+    const std::vector<std::vector<LONG>> widths = {{200, 150}, {80}, {300, 180, 120, 60}};
+    const struct {
+        LONG width;
+        ULONG forms[3];
+        LONG x[3], cx[3];
+    } cases[] = {
+        {1000, {0, 0, 0}, {0, 210, 300}, {200, 80, 700}},  // room to spare: the last part takes it
+        {600, {0, 0, 0}, {0, 210, 300}, {200, 80, 300}},   // exactly full
+        {500, {0, 0, 1}, {0, 210, 300}, {200, 80, 200}},   // the last part's first shorter form that fits
+        {400, {0, 0, 3}, {0, 210, 300}, {200, 80, 100}},
+        {340, {1, 0, 3}, {0, 160, 250}, {150, 80, 90}},    // then the first part's, the middle having none
+        {350, {1, 0, 3}, {0, 160, 250}, {150, 80, 100}},
+        {300, {1, 0, 3}, {0, 160, 250}, {150, 80, 50}},    // every part at its shortest: the last is cut
+        {250, {1, 0, 3}, {0, 160, 250}, {150, 80, 0}},
+        {180, {1, 0, 3}, {0, 160, 180}, {150, 10, 0}},     // then the middle one
+        {100, {1, 0, 3}, {0, 90, 100}, {80, 0, 0}},        // and the first only last
+        {10, {1, 0, 3}, {0, 10, 10}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<STATUSPLACE> places = StatusLayoutParts(c.width, 10, widths);
+        ASSERT_EQ(places.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(places[i].form, c.forms[i]) << c.width << " part " << i;
+            EXPECT_EQ(places[i].x, c.x[i]) << c.width << " part " << i;
+            EXPECT_EQ(places[i].cx, c.cx[i]) << c.width << " part " << i;
+        }
+    }
+    // The room a shorter form leaves goes back to the parts after it: here
+    // the first part's short form leaves room for the last one's second.
+    const std::vector<STATUSPLACE> back = StatusLayoutParts(450, 10, {{300, 100}, {80}, {300, 180, 60}});
+    EXPECT_EQ(back[0].form, 1u);
+    EXPECT_EQ(back[2].form, 1u);
+    // At every width the parts lie in order inside the line and apart, and no
+    // text is cut while every part's shortest form fits.
+    for (LONG width = 0; width <= 700; ++width) {
+        const std::vector<STATUSPLACE> places = StatusLayoutParts(width, 10, widths);
+        LONG end = 0;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const STATUSPLACE& p = places[i];
+            EXPECT_GE(p.x, end) << width;
+            EXPECT_GE(p.cx, 0) << width;
+            EXPECT_LE(p.x + p.cx, width) << width;
+            if (width >= 310) {
+                EXPECT_GE(p.cx, widths[i][p.form]) << width << " part " << i;
+            }
+            end = p.x + p.cx;
+        }
+    }
+    EXPECT_TRUE(StatusLayoutParts(500, 10, {}).empty());
+    // A part without forms is blank and takes no room but its gap.
+    const std::vector<STATUSPLACE> blank = StatusLayoutParts(100, 10, {{}, {50}});
+    EXPECT_EQ(blank[0].cx, 0);
+    EXPECT_EQ(blank[1].x, 10);
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 // The status line and Zoom Back: the pointer's readout at several zooms, the
-// run's count against an orbit of known length, the rate, and the views that
-// Zoom Back walks through.
+// run's count against an orbit of known length, the rate, how the parts share
+// the line, and the views that Zoom Back walks through.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "dialogs/ranges.h"
 #include "platform/pmstatus.h"
+#include "plot/resolution.h"
 #include "tests/ui/viewer_fixture.h"
 
 namespace viewer_test {
@@ -53,6 +55,29 @@ protected:
     }
 
     void pressBackspace() { TestKey(client, TEST_KEY_BACKSPACE, 0); }
+
+    void resizeClient(SIZEL size) {
+        TestResizeClient(client, size.cx, size.cy);
+        ASSERT_TRUE(TestPumpUntil([&] { return viewer.clientSize.cx == size.cx && viewer.clientSize.cy == size.cy; }));
+    }
+
+    // Each part shows its text whole or cut to fit, and the parts lie in
+    // order along the frame's width, none over another.
+    void expectPartsApart(const std::string& where) {
+        RECTL frameRect;
+        WinQueryWindowRect(frame, &frameRect);
+        LONG end = 0;
+        for (ULONG i = 0; i < STATUS_PART_COUNT; ++i) {
+            const TestStatusPart p = TestQueryStatusPart(frame, i);
+            EXPECT_GE(p.place.xLeft, end) << where << ": part " << i << " covers the one before";
+            EXPECT_LE(p.textWidth, p.place.xRight - p.place.xLeft) << where << ": \"" << p.shown << "\" is cut";
+            end = p.place.xRight;
+        }
+        EXPECT_LE(end, frameRect.xRight) << where;
+    }
+
+    // A text cut short ends in an ellipsis.
+    static bool cut(const std::string& shown) { return shown.ends_with("\xe2\x80\xa6"); }
 };
 
 TEST(StatusText, DecimalsTellAStepApartAndNeverFallBelowThree) {
@@ -109,6 +134,72 @@ TEST_F(StatusTest, ReadoutGainsDigitsWithTheZoomAndIsBlankInTheMargins) {
         EXPECT_EQ(readout(POINTL{pel.x, corner.y - 3}), "") << r.jMax;
         EXPECT_EQ(readout(POINTL{1, 1}), "");
     }
+}
+
+// Tenfold zooms down to the floor, in a small, a middling and a large
+// window: the readout keeps the digits that tell pels apart, whole, the
+// colour's name stays whole, and no part covers another.
+TEST_F(StatusTest, ThePartsShareTheLineAtEveryWidthAndDepth) {
+    const double centre = 3.13302766837712;
+    for (const SIZEL size : {SIZEL{240, 170}, SIZEL{640, 480}, SIZEL{1280, 800}}) {
+        resizeClient(size);
+        for (double width = TWO_PI;; width /= 10) {
+            const double lo = std::clamp(centre - width / 2, 0.0, TWO_PI - width), hi = lo + width;
+            if (!rangeResolvable(lo, hi, size.cx) || !rangeResolvable(lo, hi, size.cy)) break;
+            setView(ViewRanges{lo, lo, hi, hi});
+            const std::string where = std::to_string(size.cx) + " pels wide, " + std::to_string(width);
+            const POINTL pel = pelOf((lo + hi) / 2, (lo + hi) / 2);
+            const std::string here = readout(pel);
+            ASSERT_FALSE(here.empty()) << where;
+            const TestStatusPart pointer = TestQueryStatusPart(frame, STATUS_POINTER);
+            EXPECT_FALSE(cut(pointer.shown)) << where << ": " << pointer.shown;
+            // Where the line has room for it, the readout is the full one.
+            if (size.cx >= 640) {
+                EXPECT_EQ(pointer.shown, here) << where;
+            }
+            for (const POINTL next : {POINTL{pel.x + 1, pel.y}, POINTL{pel.x, pel.y + 1}}) {
+                readout(next);
+                EXPECT_NE(TestQueryStatusPart(frame, STATUS_POINTER).shown, pointer.shown) << where;
+            }
+            EXPECT_EQ(TestQueryStatusPart(frame, STATUS_SETTINGS).shown, "K 0.85  blue") << where;
+            expectPartsApart(where);
+            // Blank, the readout keeps its place: the other parts stay put.
+            const LONG settingsAt = TestQueryStatusPart(frame, STATUS_SETTINGS).place.xLeft;
+            readout(POINTL{1, 1});
+            EXPECT_EQ(TestQueryStatusPart(frame, STATUS_SETTINGS).place.xLeft, settingsAt) << where;
+        }
+    }
+}
+
+// A running orbit deep in a zoom, and a large portrait at the viewer's first
+// size: the run's text gives way to a shorter form that still ends with the
+// rate, instead of being cut.
+TEST_F(StatusTest, RunningTextsTakeAShorterFormAndKeepTheRate) {
+    const double lo = 3.1330276680, hi = lo + TWO_PI * 1e-10;
+    setView(ViewRanges{lo, lo, hi, hi});
+    startOrbitAt((lo + hi) / 2, (lo + hi) / 2);
+    ASSERT_TRUE(TestPumpUntil([&] { return count(part(STATUS_RUN)) > 1000; }));
+    TestPumpUntil([] { return false; }, 120);
+    TestStatusPart run = TestQueryStatusPart(frame, STATUS_RUN);
+    EXPECT_TRUE(run.shown.ends_with(" M/s")) << run.shown;
+    EXPECT_NE(run.shown, part(STATUS_RUN)) << "the full text fits; the case shows nothing";
+    expectPartsApart("orbit");
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+
+    resizeClient(SIZEL{900, 600});
+    setView(ViewRanges{0.0, 0.0, TWO_PI, TWO_PI});
+    portraitByKey(PortraitSettings{256, 256, PORTRAIT_MAX_ITERATES, true});
+    ASSERT_TRUE(viewer.portrait.running);
+    TestPumpUntil([] { return false; }, 250);
+    run = TestQueryStatusPart(frame, STATUS_RUN);
+    EXPECT_EQ(part(STATUS_RUN).rfind("Portrait 256 x 256: ", 0), 0u) << part(STATUS_RUN);
+    EXPECT_TRUE(run.shown.ends_with(" M/s")) << run.shown;
+    expectPartsApart("portrait");
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_TRUE(TestPumpUntil([this] {
+        dispatchPosted();
+        return !viewer.portrait.running;
+    }));
 }
 
 TEST_F(StatusTest, CountAndRateFollowTheRunAndTheCountMatchesTheOrbit) {
