@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dialogs/color.h"
 #include "engine/replay.h"
@@ -22,19 +23,24 @@ int refuse(const std::string& line) {
 
 // Lays the bitmap out as the window would be at its size, and draws the
 // orbits as the tracer drew them, then the portrait, then the axes on top, as
-// Save Picture draws a picture anew.
-void drawPicture(BackingBitmap& canvas, const RenderPlan& plan) {
+// Save Picture draws a picture anew. Each run's end point goes into the plan's
+// record.
+void drawPicture(BackingBitmap& canvas, RenderPlan& plan) {
     PlotFrame frame;
-    layoutSurface(canvas.hps, plan.size, plan.record.ranges, frame);
-    PictureRecord orbits{plan.record.k, plan.record.ranges, {}};
-    orbits.runs.assign(plan.record.runs.begin(), plan.record.runs.begin() + long(plan.portraitFirst));
-    replayPicture(orbits, frame, canvas.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; });
+    PictureRecord& record = plan.record;
+    layoutSurface(canvas.hps, plan.size, record.ranges, frame);
+    PictureRecord orbits{record.k, record.ranges, {}, record.sine};
+    orbits.runs.assign(record.runs.begin(), record.runs.begin() + long(plan.portraitFirst));
+    std::vector<OrbitPoint> reached;
+    replayPicture(orbits, frame, canvas.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; }, &reached);
+    for (size_t i = 0; i < reached.size(); ++i) record.runs[i].end = reached[i];
     resetPlotClip(canvas.hps);
-    if (plan.portraitFirst < plan.record.runs.size()) {
-        PortraitJob job{plan.record.k, frame, {}};
-        job.runs.assign(plan.record.runs.begin() + long(plan.portraitFirst), plan.record.runs.end());
+    if (plan.portraitFirst < record.runs.size()) {
+        PortraitJob job{record.k, frame, {}, record.sine};
+        job.runs.assign(record.runs.begin() + long(plan.portraitFirst), record.runs.end());
         PortraitProgress progress;
         drawPortrait(job, canvas.hps, NULLHANDLE, portraitWorkerCount(), progress);
+        for (size_t i = 0; i < progress.reached.size(); ++i) record.runs[plan.portraitFirst + i].end = progress.reached[i];
         resetPlotClip(canvas.hps);
     }
     drawAxes(canvas.hps, frame);

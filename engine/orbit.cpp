@@ -20,3 +20,10 @@ OrbitPoint stepStandardMap(OrbitPoint point, double k) {
     if (r < 0.0) r = r + TWO_PI;
     return {j, r};
 }
+
+OrbitPoint stepStandardMapSystemSine(OrbitPoint point, double k) {
+    const double j = point.j + k * std::sin(point.theta);
+    double r = reduceAngle(point.theta + j);
+    if (r < 0.0) r = r + TWO_PI;
+    return {j, r};
+}

@@ -17,6 +17,22 @@ double reduceAngle(double s);
 
 OrbitPoint stepStandardMap(OrbitPoint point, double k);
 
+// The sine an orbit is stepped with: the map's own (stepStandardMap), or the
+// C library's, with which pictures of record version 1 were drawn and are
+// drawn again, so that they keep their pels on the machine that made them.
+enum class MapSine { Exact, System };
+
+// stepStandardMap with the C library's sine.
+OrbitPoint stepStandardMapSystemSine(OrbitPoint point, double k);
+
+template <MapSine Sine>
+inline OrbitPoint stepStandardMapWith(OrbitPoint point, double k) {
+    if constexpr (Sine == MapSine::System)
+        return stepStandardMapSystemSine(point, k);
+    else
+        return stepStandardMap(point, k);
+}
+
 // Runs one orbit from `start` until `stop()` says so, and gives back the first
 // point not plotted. Each iterate is mapped with the frame as it is at that
 // moment and set on the window surface, then on the bitmap surface; K is read
@@ -25,8 +41,8 @@ OrbitPoint stepStandardMap(OrbitPoint point, double k);
 //
 // A surface is anything with setPel(PagePoint); the control block is anything
 // with an atomic `k`. Both are template parameters so that the loop pays no
-// indirect call per pel.
-template <class Control, class WindowSurface, class BitmapSurface, class StopTest>
+// indirect call per pel. The map's sine is the first template parameter.
+template <MapSine Sine = MapSine::Exact, class Control, class WindowSurface, class BitmapSurface, class StopTest>
 OrbitPoint traceOrbit(OrbitPoint start, const Control& control, const PlotFrame& frame,
                       WindowSurface& window, BitmapSurface& bitmap, StopTest&& stop) {
     // Two scalars, each held in a register of its own: GCC otherwise tends to
@@ -39,7 +55,7 @@ OrbitPoint traceOrbit(OrbitPoint start, const Control& control, const PlotFrame&
         const PagePoint pel = worldToPage(frame, j, theta);
         window.setPel(pel);
         bitmap.setPel(pel);
-        const OrbitPoint next = stepStandardMap({j, theta}, control.k.load(std::memory_order_relaxed));
+        const OrbitPoint next = stepStandardMapWith<Sine>({j, theta}, control.k.load(std::memory_order_relaxed));
         j = next.j;
         theta = next.theta;
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr const char* MAGIC = "dezorir-picture";
-constexpr int VERSION = 1;
 
 void appendNumber(std::string& out, double v) {
     char text[40];
@@ -47,8 +46,9 @@ private:
     size_t number_ = 0;
 };
 
-// A whole field as a finite double, nothing before or after it.
-bool readDouble(std::string_view field, double* value) {
+// A whole field as a finite double, nothing before or after it. A zero reads
+// as +0 unless the sign is kept: an end point is compared bit for bit.
+bool readDouble(std::string_view field, double* value, bool keepSign = false) {
     if (field.empty() || field.size() > 40 || field.front() == ' ' || field.front() == '+') return false;
     char text[48];
     std::memcpy(text, field.data(), field.size());
@@ -57,7 +57,7 @@ bool readDouble(std::string_view field, double* value) {
     errno = 0;
     const double v = std::strtod(text, &end);
     if (end != text + field.size() || !std::isfinite(v)) return false;
-    *value = v == 0.0 ? 0.0 : v;
+    *value = v == 0.0 && !keepSign ? 0.0 : v;
     return true;
 }
 
@@ -83,10 +83,13 @@ std::string lineError(size_t line, const char* what) {
 
 }  // namespace
 
+int pictureVersion(const PictureRecord& record) { return record.sine == MapSine::Exact ? PICTURE_VERSION : 1; }
+
 std::string formatPicture(const PictureRecord& record) {
+    const int version = pictureVersion(record);
     std::string out = MAGIC;
     out += ' ';
-    out += std::to_string(VERSION);
+    out += std::to_string(version);
     out += "\nk";
     appendNumber(out, record.k);
     out += "\nranges";
@@ -99,7 +102,12 @@ std::string formatPicture(const PictureRecord& record) {
         out += "orbit";
         appendNumber(out, run.start.j);
         appendNumber(out, run.start.theta);
-        out += ' ' + std::to_string(run.colorIndex) + ' ' + std::to_string(run.iterates) + '\n';
+        out += ' ' + std::to_string(run.colorIndex) + ' ' + std::to_string(run.iterates);
+        if (version >= 2) {
+            appendNumber(out, run.end.j);
+            appendNumber(out, run.end.theta);
+        }
+        out += '\n';
     }
     out += "end\n";
     return out;
@@ -121,10 +129,14 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
     std::vector<std::string_view> f;
     if (!lines.next(&f) || f.size() != 2 || f[0] != MAGIC) return fail("this is not a picture record of DEZorir.");
     uint64_t version = 0;
-    if (!readCount(f[1], 1000000, &version) || version != VERSION)
-        return fail("the picture record has version " + std::string(f[1]) + "; this program reads version 1.");
+    if (!readCount(f[1], 1000000, &version) || version < 1 || version > uint64_t{PICTURE_VERSION})
+        return fail("the picture record has version " + std::string(f[1]) +
+                    "; this program reads versions 1 and 2.");
+    // Version 1 was drawn with the system's sine and knows no end points.
+    const size_t orbitFields = version == 1 ? 5 : 7;
 
     PictureRecord read;
+    read.sine = version == 1 ? MapSine::System : MapSine::Exact;
     if (!lines.next(&f) || f.size() != 2 || f[0] != "k") return fail(lineError(lines.number(), "K is missing."));
     if (!readDouble(f[1], &read.k) || read.k < 0.0 || read.k > PICTURE_MAX_K)
         return fail(lineError(lines.number(), "K must be a number from 0 to 10."));
@@ -143,7 +155,8 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
     for (;;) {
         if (!lines.next(&f)) return fail("the picture record ends before its last line.");
         if (f.size() == 1 && f[0] == "end") break;
-        if (f.size() != 5 || f[0] != "orbit") return fail(lineError(lines.number(), "an orbit line was expected."));
+        if (f.size() != orbitFields || f[0] != "orbit")
+            return fail(lineError(lines.number(), "an orbit line was expected."));
         if (read.runs.size() == PICTURE_MAX_RUNS)
             return fail(lineError(lines.number(), "the picture has more than 100000 orbits."));
         OrbitRun run;
@@ -159,6 +172,11 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
         run.colorIndex = color;
         if (!readCount(f[4], PICTURE_MAX_ITERATES, &run.iterates))
             return fail(lineError(lines.number(), "an orbit's iterates must be a whole number up to 10^13."));
+        // The map keeps theta within [0, 2 pi]; J stays finite.
+        if (version >= 2 && (!readDouble(f[5], &run.end.j, true) || !readDouble(f[6], &run.end.theta, true) ||
+                             !(run.end.theta >= 0.0 && run.end.theta <= TWO_PI)))
+            return fail(lineError(lines.number(),
+                                  "an orbit's end point must be two finite numbers, its theta from 0 to 2 pi."));
         read.runs.push_back(run);
     }
     if (lines.next(&f) && !(f.size() == 1 && f[0].empty()))

@@ -1,5 +1,7 @@
 // The mouse: button 1 starts an orbit, button 2 drags the zoom rectangle, and
 // the Zoom In, Zoom Out and Zoom Back commands change the view.
+#include <cstring>
+
 #include "platform/pmgpi.h"
 #include "platform/pmstatus.h"
 #include "plot/axes.h"
@@ -116,7 +118,9 @@ void startOrbitAt(HWND client, OrbitPoint start) {
     if (insideRanges(start, viewer.ranges)) {
         enableMenuItem(client, IDM_STOP);
         viewer.orbitPoint = start;
-        startOrbit(false);
+        // From the very point where the last orbit stopped, that orbit goes on.
+        const auto& runs = viewer.picture.runs;
+        startOrbit(!runs.empty() && std::memcmp(&runs.back().end, &start, sizeof start) == 0);
     } else {
         refusalBeep();
     }

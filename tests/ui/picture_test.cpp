@@ -9,6 +9,7 @@
 
 #include "dialogs/color.h"
 #include "dialogs/picturesize.h"
+#include "dialogs/startorbit.h"
 #include "engine/picture.h"
 #include "platform/pmpng.h"
 #include "tests/ui/viewer_fixture.h"
@@ -82,6 +83,20 @@ protected:
         TestPumpEvents();
     }
 
+    // A copy of the picture just saved and still shown, whose last orbit
+    // claims ten billion iterates; its pels and end point stay the same.
+    PictureRecord writeLonger(const std::string& path, const std::string& longer) {
+        std::string text, error;
+        PictureRecord record;
+        EXPECT_TRUE(PngReadText(path.c_str(), PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &error)) << error;
+        EXPECT_TRUE(parsePicture(text, ColorIndexTable, &record, &error)) << error;
+        record.runs.back().iterates = 10'000'000'000;
+        TestPumpEvents();
+        EXPECT_EQ(windowPels(), filePels(path));
+        EXPECT_TRUE(PngWriteWindow(client, longer.c_str(), PICTURE_KEYWORD, formatPicture(record), &error)) << error;
+        return record;
+    }
+
     fs::path folder;
 };
 
@@ -100,6 +115,11 @@ TEST_F(PictureTest, TheRecordCountsEveryIterateAndAFocusChangeCountsOn) {
     for (uint64_t i = 0; i < r.runs[2].iterates; ++i) q = stepStandardMap(q, r.k);
     EXPECT_EQ(q.j, viewer.orbitPoint.j);
     EXPECT_EQ(q.theta, viewer.orbitPoint.theta);
+    EXPECT_TRUE(q.j == r.runs[2].end.j && q.theta == r.runs[2].end.theta) << "the run's end point";
+    // So does the first one's, across its interruption.
+    q = r.runs[0].start;
+    for (uint64_t i = 0; i < r.runs[0].iterates; ++i) q = stepStandardMap(q, r.k);
+    EXPECT_TRUE(q.j == r.runs[0].end.j && q.theta == r.runs[0].end.theta) << "the interrupted run's end point";
     // A relayout starts a new picture.
     TestKey(client, TEST_KEY_C, TEST_ALT, "c");
     EXPECT_TRUE(viewer.picture.runs.empty());
@@ -210,11 +230,11 @@ TEST_F(PictureTest, BadFilesAreRefusedWithTheirReasonAndThePictureStays) {
         {(folder / "missing.png").string(), "missing.png"},
         {notPng, "notes.png"},
         {foreign, "foreign.png"},
-        {withRecord("version.png", replaced("dezorir-picture 1", "dezorir-picture 9")), "version 9"},
+        {withRecord("version.png", replaced("dezorir-picture 2", "dezorir-picture 9")), "version 9"},
         {withRecord("k.png", replaced("k 0.84999999999999998", "k 11")), "K must be"},
         {withRecord("ranges.png", replaced("ranges 0 0", "ranges 6.2831853071795862 0")), "larger than its minimum"},
-        {withRecord("colour.png", replaced("\nend\n", "\norbit 1 1 99 5\nend\n")), "sixteen colours"},
-        {withRecord("count.png", replaced("\nend\n", "\norbit 1 1 1 x\nend\n")), "whole number"},
+        {withRecord("colour.png", replaced("\nend\n", "\norbit 1 1 99 5 1 1\nend\n")), "sixteen colours"},
+        {withRecord("count.png", replaced("\nend\n", "\norbit 1 1 1 x 1 1\nend\n")), "whole number"},
         {withRecord("cut.png", text.substr(0, text.size() - 4)), "ends before"},
     };
     for (const Case& c : cases) {
@@ -260,19 +280,57 @@ TEST_F(PictureTest, ALongDrawingShowsItsProgressAndCancelEndsIt) {
     EXPECT_FALSE(fs::exists(folder / "other.png"));
     EXPECT_TRUE(TestMessageBoxes().empty());
 
-    // The same record, opened: Cancel leaves the picture's view blank.
-    std::string text, error;
-    ASSERT_TRUE(PngReadText(path.c_str(), PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &error)) << error;
-    const size_t end = text.rfind(" ", text.size() - 6);
-    const std::string longer = text.substr(0, end) + " 10000000000\nend\n";
+    // The same record, opened at another size: Cancel leaves the picture's
+    // view blank.
     const std::string longPath = (folder / "longer.png").string();
-    ASSERT_TRUE(PngWriteWindow(client, longPath.c_str(), PICTURE_KEYWORD, longer, &error)) << error;
+    writeLonger(path, longPath);
+    TestResizeClient(client, 800, 600);
+    ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 800 && viewer.clientSize.cy == 600; }));
     TestCancelNextProgress();
     open(longPath);
     EXPECT_EQ(TestProgressDialogsShown(), 2u);
     EXPECT_TRUE(viewer.picture.runs.empty());
     const POINTL pel = pelOf(1.0, 2.0);
     EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, pel.x, pel.y), WHITE);
+}
+
+// At the size it was saved a picture opens from its pels, however long its
+// orbits took: here one of ten billion iterates, which would take minutes.
+// Its record comes with it, and a continued orbit goes on from where the
+// last one stopped.
+TEST_F(PictureTest, AtItsSavedSizeAPictureOpensAtOnceAndItsLastOrbitGoesOn) {
+    drawSomeOrbits();
+    const std::string path = (folder / "saved.png").string();
+    save(path, true);
+    const std::string longPath = (folder / "longer.png").string();
+    const PictureRecord record = writeLonger(path, longPath);
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
+    TestClearProgressDialogs();
+    open(longPath);
+    ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+    EXPECT_EQ(TestProgressDialogsShown(), 0u);
+    EXPECT_EQ(formatPicture(viewer.picture), formatPicture(record));
+    TestPumpEvents();
+    EXPECT_EQ(windowPels(), filePels(longPath));
+    const OrbitPoint end = record.runs.back().end;
+    EXPECT_TRUE(viewer.orbitPoint.j == end.j && viewer.orbitPoint.theta == end.theta);
+
+    // Start Orbit At offers that point; taken as it is, the last orbit goes
+    // on in its colour and stays one run.
+    open(path);
+    const PictureRecord before = viewer.picture;
+    viewer.tracer.colorIndex.store(before.runs.back().colorIndex);
+    TestOnDialog(DLG_STARTORBIT, [](HWND d) {
+        WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_START_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+    WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_STARTORBIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    ASSERT_TRUE(viewer.tracer.running);
+    TestPumpUntil([] { return false; }, 30);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_EQ(viewer.picture.runs.size(), before.runs.size());
+    const OrbitRun& last = viewer.picture.runs.back();
+    EXPECT_GT(last.iterates, before.runs.back().iterates);
+    EXPECT_EQ(stepsBetween(before.runs.back().end, last.end, before.k), long(last.iterates - before.runs.back().iterates));
 }
 
 }  // namespace
