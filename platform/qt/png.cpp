@@ -351,6 +351,22 @@ bool isTextChunk(const unsigned char* type) {
     return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 || std::memcmp(type, "iTXt", 4) == 0;
 }
 
+// Whether every chunk of the file is whole and matches its CRC, up to the
+// closing one: the PNG decoder would print its complaints about damaged pels
+// on stderr by itself.
+bool chunksIntact(int fd, off_t length) {
+    for (off_t at = sizeof SIGNATURE;;) {
+        unsigned char head[8];
+        if (!readAt(fd, at, head, sizeof head)) return false;
+        const uint32_t chunkLength = bigEndian32(head);
+        if (chunkLength > MAX_CHUNK_LENGTH || at + 12 + off_t{chunkLength} > length) return false;
+        ChunkReader data(fd, at + 8, chunkLength, head + 4);
+        if (!data.crcMatches()) return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0) return true;
+        at += 12 + off_t{chunkLength};
+    }
+}
+
 }  // namespace
 
 BOOL PngWriteBitmap(HBITMAP bitmap, PCSZ path, PCSZ keyword, const std::string& text, std::string* error) {
@@ -436,24 +452,29 @@ BOOL PngReadBitmap(PCSZ path, HBITMAP bitmap, std::string* error) {
     if (!isLiveHandle(bitmap)) return fail(error, cannot + "there is no bitmap to read it into.");
     PngFile opened = openPng(path, cannot, error);
     if (opened.fd < 0) return FALSE;
-    QFile file;
-    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return fail(error, cannot + reasonOf(file.errorString()) + ".");
-    opened.fd = -1;  // the QFile closes it now
     const std::string damaged = cannot + "the picture is incomplete or damaged.";
-    QImageReader reader(&file, "png");
-    // The header's size first: the pels are decoded only into a bitmap of
-    // that size, so a file cannot make the reader take more memory.
-    const QSize size = reader.size();
+    // The header's size first, from the file itself: the pels are decoded
+    // only into a bitmap of that size, so a file cannot make the decoder take
+    // more memory, nor have it complain of a size it refuses.
+    unsigned char ihdr[8 + 8];
+    if (!readAt(opened.fd, sizeof SIGNATURE, ihdr, sizeof ihdr) || bigEndian32(ihdr) != 13 ||
+        std::memcmp(ihdr + 4, "IHDR", 4) != 0)
+        return fail(error, damaged);
+    const uint32_t width = bigEndian32(ihdr + 8), height = bigEndian32(ihdr + 12);
     Surface& surface = bitmap->surface;
     DosEnterCritSec();
     const QSize target(surface.width, surface.height);
     DosExitCritSec();
-    if (!size.isValid()) return fail(error, damaged);
-    if (size != target)
-        return fail(error, cannot + "the picture is " + std::to_string(size.width()) + " x " +
-                               std::to_string(size.height()) + " pels, not " + std::to_string(target.width()) + " x " +
+    if (width != uint32_t(target.width()) || height != uint32_t(target.height()))
+        return fail(error, cannot + "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                               " pels, not " + std::to_string(target.width()) + " x " +
                                std::to_string(target.height()) + ".");
+    if (!chunksIntact(opened.fd, opened.length)) return fail(error, damaged);
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return fail(error, cannot + reasonOf(file.errorString()) + ".");
+    opened.fd = -1;  // the QFile closes it now
+    QImageReader reader(&file, "png");
     QImage image;
     if (!reader.read(&image) || image.size() != target) return fail(error, damaged);
     image = image.convertToFormat(QImage::Format_RGB32);

@@ -44,6 +44,10 @@ TEST(CommandLine, WithoutArgumentsOrWithAPictureTheViewerStarts) {
     EXPECT_EQ(parse({"--version"}).command.mode, CommandMode::Version);
     EXPECT_EQ(versionText().rfind("dezorir ", 0), 0u);
     EXPECT_NE(usageText().find("--render OUT.png"), std::string::npos);
+    Parsed verify = parse({"--verify", "kept.png"});
+    ASSERT_TRUE(verify.ok) << verify.error;
+    EXPECT_EQ(verify.command.mode, CommandMode::Verify);
+    EXPECT_EQ(verify.command.picture, "kept.png");
 }
 
 TEST(CommandLine, ARenderTakesTheViewersDefaults) {
@@ -203,6 +207,15 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithOneLineSayingWhy) {
          "dezorir: --ranges and --from contradict each other: the picture brings its ranges"},
         {{"--render", "o.png", "--iterates", "5"}, "dezorir: --iterates needs --portrait"},
         {{"--render", "o.png", "--palette"}, "dezorir: --palette needs --portrait"},
+        // --verify takes its picture and nothing else.
+        {{"--verify"}, "dezorir: --verify needs a value: PICTURE.png"},
+        {{"--verify", ""}, "dezorir: --verify needs a file name"},
+        {{"--verify", "a.png", "--verify", "b.png"}, "dezorir: --verify is given twice"},
+        {{"--verify", "a.png", "b.png"}, "dezorir: unexpected argument 'b.png'"},
+        {{"--verify", "a.png", "--render", "o.png"}, "dezorir: --render and --verify go one at a time"},
+        {{"--render", "o.png", "--verify", "a.png"}, "dezorir: --render and --verify go one at a time"},
+        {{"--verify", "a.png", "--size", "10x10"},
+         "dezorir: --size does not go with --verify, which takes the picture alone"},
     };
     for (const Case& c : cases) {
         RenderPlan plan;
