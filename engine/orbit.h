@@ -2,7 +2,9 @@
 //
 // The map takes (J, theta) to J' = J + K sin(theta) and theta' = (theta + J')
 // reduced into [0, 2 pi] by fmod plus 2 pi on a negative remainder. J is never
-// reduced.
+// reduced. The sine is the correctly rounded one (engine/exact_sine.h) and
+// every other operation one IEEE-754 operation in a fixed order, so an orbit
+// is the same on every machine.
 #pragma once
 
 #include <atomic>
@@ -16,6 +18,11 @@
 double reduceAngle(double s);
 
 OrbitPoint stepStandardMap(OrbitPoint point, double k);
+
+// The same step with the C library's sine, as pictures made before the map
+// had its own sine were drawn: they are replayed with it. Its last bits
+// depend on the C library and the processor.
+OrbitPoint stepStandardMapSystemSine(OrbitPoint point, double k);
 
 // Runs one orbit from `start` until `stop()` says so, and gives back the first
 // point not plotted. Each iterate is mapped with the frame as it is at that
