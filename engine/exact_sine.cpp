@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "engine/exact_sine_table.h"
+#include "engine/exact_sine_variants.h"
 
 #if defined(__clang__)
 #pragma clang fp contract(off)
@@ -318,3 +319,15 @@ double exactCos(double x) {
 }
 
 uint64_t exactSineSlowPathCount() { return slowPathCalls.load(std::memory_order_relaxed); }
+
+bool exactSineUsesFma() {
+#if defined(__x86_64__) || defined(__i386__)
+    return HAS_FMA;
+#else
+    return false;
+#endif
+}
+
+double exactSinWithoutFma(double x) { return sinWithoutFma(x); }
+
+double exactCosWithoutFma(double x) { return cosWithoutFma(x); }
