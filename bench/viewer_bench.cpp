@@ -1,5 +1,6 @@
 // The viewer's tracer on its real window (shown, 1920 x 1080, the GUI thread
-// pumping events meanwhile) against the bare map, in one run; the time that
+// pumping events meanwhile) against the bare map, with the map's own sine and
+// with the C library's, in one run; the time that
 // stopTracer takes; and the time from a button-1 press to the first orbit pel
 // on the window surface.
 #include <benchmark/benchmark.h>
@@ -24,17 +25,20 @@ constexpr OrbitPoint START{0.05, 3.0};
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+template <OrbitPoint (*Step)(OrbitPoint, double)>
 void BM_BareStep(benchmark::State& state) {
     cleanVectorState();
     OrbitPoint p = START;
     const double k = viewer.tracer.k.load();
     for (auto _ : state) {
-        p = stepStandardMap(p, k);
+        p = Step(p, k);
         benchmark::DoNotOptimize(p);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BareStep);
+BENCHMARK(BM_BareStep<stepStandardMap>)->Name("BM_BareStep");
+// The loop as it ran before the map had its own sine: the speed to keep.
+BENCHMARK(BM_BareStep<stepStandardMapSystemSine>)->Name("BM_BareStepSystemSine");
 
 // Runs the GUI thread's message loop for a while, as the program does.
 void runMessageLoopFor(std::chrono::milliseconds time) {
@@ -122,6 +126,7 @@ int main(int argc, char** argv) {
 
     ThroughputReporter& reporter = runBenchmarks(argc, argv);
     reporter.printRatio("BM_TracerOnWindow/iterations:5/manual_time", "BM_BareStep");
+    reporter.printRatio("BM_TracerOnWindow/iterations:5/manual_time", "BM_BareStepSystemSine");
 
     WinDestroyWindow(frame);
     WinDestroyMsgQueue(hmq);

@@ -2,7 +2,9 @@
 //
 // The map takes (J, theta) to J' = J + K sin(theta) and theta' = (theta + J')
 // reduced into [0, 2 pi] by fmod plus 2 pi on a negative remainder. J is never
-// reduced.
+// reduced. The sine is the correctly rounded one (engine/exact_sine.h) and
+// every other operation one IEEE-754 operation in a fixed order, so an orbit
+// is the same on every machine.
 #pragma once
 
 #include <atomic>
@@ -17,13 +19,14 @@ double reduceAngle(double s);
 
 OrbitPoint stepStandardMap(OrbitPoint point, double k);
 
-// The sine an orbit is stepped with: the map's own (stepStandardMap), or the
-// C library's, with which pictures of record version 1 were drawn and are
-// drawn again, so that they keep their pels on the machine that made them.
-enum class MapSine { Exact, System };
-
-// stepStandardMap with the C library's sine.
+// The same step with the C library's sine, as pictures made before the map
+// had its own sine were drawn: they are replayed with it. Its last bits
+// depend on the C library and the processor.
 OrbitPoint stepStandardMapSystemSine(OrbitPoint point, double k);
+
+// Which sine an orbit is stepped with: the map's own (stepStandardMap), or
+// the C library's, as a picture of record version 1 was drawn.
+enum class MapSine { Exact, System };
 
 template <MapSine Sine>
 inline OrbitPoint stepStandardMapWith(OrbitPoint point, double k) {
