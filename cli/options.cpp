@@ -207,6 +207,7 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
         c.portrait.palette = true;
         return once(seen.palette);
     }
+    if (a == "--quiet") return once(c.quiet);
     if (a == "--from") {
         if (!once(seen.from) || !value("PICTURE.png", &c.from)) return false;
         return !c.from.empty() || refuse(error, "--from needs a file name");
@@ -280,10 +281,11 @@ bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fro
         }
     }
     // As the ranges dialog checks them against the window's pels.
+    // A --from picture's ranges are checked as a typed range is.
     const ViewRanges& r = p.record.ranges;
-    if (command.rangesGiven &&
-        (!rangeResolvable(r.jMin, r.jMax, p.size.cx) || !rangeResolvable(r.thetaMin, r.thetaMax, p.size.cy)))
-        return fail("--ranges: a range is too narrow to plot on " + sizeText(p.size) +
+    if (!rangeResolvable(r.jMin, r.jMax, p.size.cx) || !rangeResolvable(r.thetaMin, r.thetaMax, p.size.cy))
+        return fail((from ? "--from " + command.from : std::string("--ranges")) +
+                    ": a range is too narrow to plot on " + sizeText(p.size) +
                     " pels: it holds fewer distinct numbers than the plot has pels");
     for (const OrbitOption& orbit : command.orbits) {
         const OrbitPoint& s = orbit.start;
@@ -343,6 +345,8 @@ Options of --render:
                          by seed, in the order above but without white
   --from PICTURE.png     draw a saved picture again, with its K, ranges and
                          orbits; --orbit and --portrait add to it
+  --quiet                say nothing while drawing: no progress on a
+                         terminal, no warning of a job over an hour long
 
 Orbits are drawn in the order given, then the portrait, then the axes.
 

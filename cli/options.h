@@ -50,6 +50,7 @@ struct CommandLine {
     bool portraitGiven = false;
     PortraitSettings portrait;
     std::string from;
+    bool quiet = false;  // no progress on a terminal, no warning of a long job
 };
 
 // Reads the arguments after the program's name. False with *error, one line

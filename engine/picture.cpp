@@ -10,6 +10,8 @@
 namespace {
 
 constexpr const char* MAGIC = "dezorir-picture";
+// What a message quotes of a field read from a file, at most.
+constexpr size_t EXCERPT_BYTES = 24;
 
 void appendNumber(std::string& out, double v) {
     char text[40];
@@ -68,12 +70,37 @@ bool readCount(std::string_view field, uint64_t limit, uint64_t* value) {
     for (char c : field) {
         if (c < '0' || c > '9') return false;
         const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (v > (limit - digit) / 10) return false;
+        if (digit > limit || v > (limit - digit) / 10) return false;
         v = v * 10 + digit;
     }
     *value = v;
     return true;
 }
+
+// A field read from a file, as a message may quote it: short, and with every
+// byte that is not printable ASCII escaped, so that a terminal or a message
+// box shows it as text and never acts on it.
+std::string excerpt(std::string_view field) {
+    std::string out;
+    for (size_t i = 0; i < field.size() && i < EXCERPT_BYTES; ++i) {
+        const auto c = static_cast<unsigned char>(field[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            out += code;
+        }
+    }
+    if (field.size() > EXCERPT_BYTES) out += "...";
+    return out;
+}
+
+// The fields of an orbit line, its name included, in a version of the record.
+// Version 1 was drawn with the system's sine and knows no end points.
+size_t orbitFields(uint64_t version) { return version == 1 ? 5 : 7; }
 
 std::string lineError(size_t line, const char* what) {
     char text[160];
@@ -129,11 +156,9 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
     std::vector<std::string_view> f;
     if (!lines.next(&f) || f.size() != 2 || f[0] != MAGIC) return fail("this is not a picture record of DEZorir.");
     uint64_t version = 0;
-    if (!readCount(f[1], 1000000, &version) || version < 1 || version > uint64_t{PICTURE_VERSION})
-        return fail("the picture record has version " + std::string(f[1]) +
-                    "; this program reads versions 1 and 2.");
-    // Version 1 was drawn with the system's sine and knows no end points.
-    const size_t orbitFields = version == 1 ? 5 : 7;
+    if (!readCount(f[1], PICTURE_VERSION, &version) || version < 1)
+        return fail("the picture record has version " + excerpt(f[1]) + "; this program reads versions 1 and " +
+                    std::to_string(PICTURE_VERSION) + ".");
 
     PictureRecord read;
     read.sine = version == 1 ? MapSine::System : MapSine::Exact;
@@ -155,13 +180,18 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
     for (;;) {
         if (!lines.next(&f)) return fail("the picture record ends before its last line.");
         if (f.size() == 1 && f[0] == "end") break;
-        if (f.size() != orbitFields || f[0] != "orbit")
+        if (f.size() != orbitFields(version) || f[0] != "orbit")
             return fail(lineError(lines.number(), "an orbit line was expected."));
         if (read.runs.size() == PICTURE_MAX_RUNS)
             return fail(lineError(lines.number(), "the picture has more than 100000 orbits."));
         OrbitRun run;
         if (!readDouble(f[1], &run.start.j) || !readDouble(f[2], &run.start.theta))
             return fail(lineError(lines.number(), "an orbit's start must be two finite numbers."));
+        // The viewer starts orbits only inside the view, as --orbit does.
+        const ViewRanges& r = read.ranges;
+        if (!(run.start.j >= r.jMin && run.start.j <= r.jMax && run.start.theta >= r.thetaMin &&
+              run.start.theta <= r.thetaMax))
+            return fail(lineError(lines.number(), "an orbit's start lies outside the ranges."));
         // Black and white have negative indices, written with a minus sign.
         const bool negative = f[3].size() > 1 && f[3][0] == '-';
         uint64_t magnitude = 0;
@@ -179,7 +209,8 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
                                   "an orbit's end point must be two finite numbers, its theta from 0 to 2 pi."));
         read.runs.push_back(run);
     }
-    if (lines.next(&f) && !(f.size() == 1 && f[0].empty()))
+    // Nothing may follow the end line but one empty line.
+    if (lines.next(&f) && (f.size() != 1 || !f[0].empty() || lines.next(&f)))
         return fail(lineError(lines.number(), "nothing may follow the end line."));
     *record = std::move(read);
     return true;

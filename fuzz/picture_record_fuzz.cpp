@@ -1,7 +1,6 @@
 // Any bytes as the picture record of a PNG. What the reader accepts must keep
 // every promise a replay relies on, and read back the same from its own text;
 // what it refuses must leave the caller's record alone and say why.
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parsePicture(text, COLORS, &record, &error)) {
         require(record.k == -1.0 && record.runs.empty(), "changed the record while refusing it");
         require(!error.empty(), "refused without a reason");
+        // A message quotes a short excerpt of the file, with no control
+        // character a terminal would act on.
+        require(error.size() <= 200, "refused with a long message");
+        for (char c : error)
+            require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "refused with a raw control byte");
         return 0;
     }
     require(record.k >= 0.0 && record.k <= PICTURE_MAX_K, "accepted a K out of bounds");
@@ -41,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(r.thetaMin >= 0.0 && r.thetaMin < r.thetaMax && r.thetaMax <= TWO_PI, "accepted a bad theta range");
     require(record.runs.size() <= PICTURE_MAX_RUNS, "accepted too many orbits");
     for (const OrbitRun& run : record.runs) {
-        require(std::isfinite(run.start.j) && std::isfinite(run.start.theta), "accepted a start that is not finite");
+        require(run.start.j >= r.jMin && run.start.j <= r.jMax && run.start.theta >= r.thetaMin &&
+                    run.start.theta <= r.thetaMax,
+                "accepted a start outside the ranges");
         require(run.iterates <= PICTURE_MAX_ITERATES, "accepted too many iterates");
     }
     // The record's own text reads back as the same record, bit for bit.

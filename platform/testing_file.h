@@ -19,6 +19,7 @@ struct TestFileDialog {
     HWND owner;
     ULONG answer;
     std::string path;
+    std::string folder;  // where it started
 };
 // Queues answers for the next file dialogs, which then are not shown: a path
 // chooses it (a save dialog adds the pattern's extension to a name without

@@ -16,6 +16,7 @@
 #include "platform/pmpng.h"
 #include "platform/pmprogress.h"
 #include "plot/axes.h"
+#include "plot/resolution.h"
 #include "plot/repaint.h"
 #include "resources/ids.h"
 #include "ui/viewer.h"
@@ -131,6 +132,12 @@ void savePicture(HWND client) {
     file.pszPattern = "*.png";
     std::snprintf(file.szFullFile, sizeof file.szFullFile, "%s", suggestedName(viewer.tracer.k.load()).c_str());
     if (!WinFileDlg(HWND_DESKTOP, client, &file) || file.lReturn != DID_OK) return;
+    // A target that cannot be written is refused before a long drawing.
+    std::string error;
+    if (!PngCheckTarget(file.szFullFile, &error)) {
+        showError(client, "The picture was not saved. " + error, "PM Zorva: save");
+        return;
+    }
 
     // The record and the pels are taken together. The point a running orbit
     // has reached is known only once the tracer stops, so the orbit stops for
@@ -159,7 +166,6 @@ void savePicture(HWND client) {
         if (!drawAnew(client, canvas, pels, record)) return;
     }
     drawAxes(canvas.bitmap.hps, canvas.frame);
-    std::string error;
     if (!PngWriteBitmap(canvas.bitmap.hbm, file.szFullFile, PICTURE_KEYWORD, formatPicture(record), &error))
         showError(client, "The picture was not saved. " + error, "PM Zorva: save");
 }
@@ -181,6 +187,16 @@ void openPictureFile(HWND client, const std::string& path) {
     if (!PngReadTextAndSize(path.c_str(), PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &saved, &error) ||
         !parsePicture(text, ColorIndexTable, &record, &error)) {
         showError(client, std::string("The picture was not opened: ") + error, "PM Zorva: open");
+        return;
+    }
+    // As the ranges dialog and Zoom In refuse a view the window cannot resolve.
+    const SIZEL pels = viewer.clientSize;
+    if (!rangeResolvable(record.ranges.jMin, record.ranges.jMax, pels.cx) ||
+        !rangeResolvable(record.ranges.thetaMin, record.ranges.thetaMax, pels.cy)) {
+        showError(client,
+                  "The picture was not opened: a range is too narrow to plot on " + std::to_string(pels.cx) + "x" +
+                      std::to_string(pels.cy) + " pels: it holds fewer distinct numbers than the plot has pels.",
+                  "PM Zorva: open");
         return;
     }
     // At the size it was saved the picture is its pels: they are what the

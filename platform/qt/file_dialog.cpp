@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 
@@ -19,6 +21,31 @@ void (*fileDialogDoneHook)(const FileDialogCall& call, ULONG answer, const std::
 void (*fileDialogShownHook)(QWidget* dialog) = nullptr;
 
 namespace {
+
+// The folder of the last picture saved or opened, kept in the user's
+// settings so that the next run starts there too.
+constexpr const char* LAST_FOLDER_KEY = "files/lastFolder";
+
+QSettings userSettings() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "dezorir", "dezorir"); }
+
+bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+// Where a dialog starts: the folder last chosen, else the user's pictures
+// folder, else home. The program's own working folder is rarely where a
+// person keeps pictures.
+QString startFolder() {
+    const QString last = userSettings().value(LAST_FOLDER_KEY).toString();
+    if (isFolder(last)) return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (isFolder(pictures) && QDir(pictures) != QDir::home()) return pictures;
+    return QDir::homePath();
+}
+
+void rememberFolderOf(const std::string& path) {
+    QSettings settings = userSettings();
+    settings.setValue(LAST_FOLDER_KEY, QFileInfo(QString::fromUtf8(path)).absolutePath());
+    settings.sync();
+}
 
 std::string textOf(PCSZ text) { return text ? text : ""; }
 
@@ -61,6 +88,7 @@ std::string showFileDialog(const FileDialogCall& call) {
     const QString filter = filterOf(call);
     if (!filter.isEmpty()) dialog.setNameFilter(filter);
     if (save) dialog.setDefaultSuffix(extensionOf(call.pattern));
+    dialog.setDirectory(QString::fromUtf8(call.folder));
     if (!call.suggested.empty()) {
         // A name alone stays in the folder the dialog shows first.
         const QString suggested = QString::fromUtf8(call.suggested);
@@ -87,14 +115,18 @@ HWND WinFileDlg(HWND parent, HWND owner, FILEDLG* fileDlg) {
         return NULLHANDLE;
     }
     const FileDialogCall call{isLiveWindow(owner) ? owner : parent, fileDlg->fl, textOf(fileDlg->pszTitle),
-                              textOf(fileDlg->pszIType), textOf(fileDlg->pszPattern), fileDlg->szFullFile};
+                              textOf(fileDlg->pszIType), textOf(fileDlg->pszPattern), fileDlg->szFullFile,
+                              startFolder().toStdString()};
     releaseHeldButtons();
     std::string path;
     if (!fileDialogAnswerHook || !fileDialogAnswerHook(call, &path)) path = showFileDialog(call);
     if (!path.empty()) path = withExtension(call, QDir::current().absoluteFilePath(QString::fromUtf8(path)).toStdString());
     ULONG answer = path.empty() ? DID_CANCEL : DID_OK;
     if (path.size() >= sizeof fileDlg->szFullFile) answer = DID_ERROR;
-    if (answer == DID_OK) std::memcpy(fileDlg->szFullFile, path.c_str(), path.size() + 1);
+    if (answer == DID_OK) {
+        std::memcpy(fileDlg->szFullFile, path.c_str(), path.size() + 1);
+        rememberFolderOf(path);
+    }
     fileDlg->lReturn = answer;
     if (fileDialogDoneHook) fileDialogDoneHook(call, answer, answer == DID_OK ? path : std::string());
     // A modal dialog has no handle left once it has ended; like the

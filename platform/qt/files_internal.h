@@ -17,6 +17,7 @@ struct FileDialogCall {
     std::string type;
     std::string pattern;
     std::string suggested;
+    std::string folder;  // where the dialog starts
 };
 
 // Hooks of the testing interface. A test hook may answer a file dialog

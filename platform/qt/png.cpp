@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -37,6 +38,17 @@ constexpr unsigned char IEND_CHUNK[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 
 constexpr off_t IHDR_CHUNK_SIZE = 25;
 constexpr uint32_t MAX_CHUNK_LENGTH = 0x7FFFFFFFu;
 constexpr size_t MAX_KEYWORD = 79;
+// The language tag and translated keyword of an iTXt chunk, which the reader
+// passes over: far longer than any real one.
+constexpr size_t MAX_ITXT_FIELD = 1024;
+// The text must come within this much of the file's start, and among this
+// many chunks: a writer puts it before the pels, and a huge or sparse file of
+// empty chunks is refused at once instead of walked to its end.
+constexpr off_t TEXT_SEARCH_BYTES = off_t{16} << 20;
+constexpr int TEXT_SEARCH_CHUNKS = 100'000;
+// QSaveFile replaces an existing file through a temporary name this many
+// bytes longer than the file's (".XXXXXX").
+constexpr size_t TEMPORARY_NAME_EXTRA = 7;
 
 BOOL fail(std::string* error, const std::string& message) {
     if (error) *error = message;
@@ -97,6 +109,17 @@ BOOL checkTarget(PCSZ path, std::string* error) {
         // The new file is renamed over the old one, which would replace a
         // device or a pipe rather than write to it.
         if (!S_ISREG(status.st_mode)) return fail(error, cannot + "it is not a regular file.");
+        // Its replacement goes first under a longer temporary name, which
+        // must fit in the folder too.
+        const QFileInfo info(QString::fromUtf8(path));
+        const size_t name = info.fileName().toUtf8().size();
+        long longest = pathconf(info.absolutePath().toUtf8().constData(), _PC_NAME_MAX);
+        if (longest <= 0) longest = NAME_MAX;
+        if (name + TEMPORARY_NAME_EXTRA > static_cast<size_t>(longest))
+            return fail(error, cannot + "the name is too long to replace the file: the new picture is written under a "
+                                        "temporary name " + std::to_string(TEMPORARY_NAME_EXTRA) +
+                                        " bytes longer first, and this folder takes names of at most " +
+                                        std::to_string(longest) + " bytes.");
     } else if (errno == ENOENT) {
         const QString folder = QFileInfo(QString::fromUtf8(path)).absolutePath();
         if (stat(folder.toUtf8().constData(), &status) != 0 && errno == ENOENT)
@@ -278,7 +301,7 @@ bool readField(ChunkReader& data, size_t limit, std::string* field) {
     return false;
 }
 
-enum class TextOutcome { Found, TooLong, Damaged };
+enum class TextOutcome { Found, TooLong, FieldTooLong, Damaged };
 
 // Inflates the rest of a chunk's data; stops as soon as the text passes cap
 // bytes, so that a small chunk cannot make a huge text.
@@ -323,8 +346,12 @@ TextOutcome readText(ChunkReader& data, const unsigned char* type, size_t maxTex
         const int method = data.byte();
         if (flag < 0 || flag > 1 || method != 0) return TextOutcome::Damaged;
         compressed = flag == 1;
-        std::string ignored;
-        if (!readField(data, data.left(), &ignored) || !readField(data, data.left(), &ignored)) return TextOutcome::Damaged;
+        // The language tag and the translated keyword, passed over.
+        for (int field = 0; field < 2; ++field) {
+            std::string ignored;
+            if (!readField(data, MAX_ITXT_FIELD, &ignored))
+                return ignored.size() > MAX_ITXT_FIELD ? TextOutcome::FieldTooLong : TextOutcome::Damaged;
+        }
     }
     std::string raw;
     if (compressed) {
@@ -408,14 +435,18 @@ BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* te
     // Only chunk headers are read on the way, and the header's size: the
     // pels are skipped unread.
     SIZEL pels{0, 0};
-    for (off_t at = sizeof SIGNATURE;;) {
+    const std::string quoted = "\"" + std::string(keyword) + "\"";
+    for (off_t at = sizeof SIGNATURE, chunks = 0;; ++chunks) {
+        if (at >= TEXT_SEARCH_BYTES || chunks == TEXT_SEARCH_CHUNKS)
+            return fail(error, cannot + "it holds no " + quoted + " text within its first 16 MiB or 100000 chunks.");
         if (!readAt(fd, at, head, 8)) return fail(error, damaged);
         const uint32_t chunkLength = bigEndian32(head);
         const unsigned char* type = head + 4;
         if (chunkLength > MAX_CHUNK_LENGTH || at + 12 + off_t{chunkLength} > length) return fail(error, damaged);
         if (at == off_t{sizeof SIGNATURE}) {
             unsigned char extent[8];
-            if (std::memcmp(type, "IHDR", 4) != 0 || chunkLength != 13 || !readAt(fd, at + 8, extent, sizeof extent))
+            if (std::memcmp(type, "IHDR", 4) != 0 || chunkLength != 13 || !readAt(fd, at + 8, extent, sizeof extent) ||
+                !ChunkReader(fd, at + 8, chunkLength, type).crcMatches())
                 return fail(error, damaged);
             const uint32_t width = bigEndian32(extent), height = bigEndian32(extent + 4);
             // A PNG's sides are 1 to 2^31 - 1.
@@ -435,7 +466,11 @@ BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* te
                     if (size) *size = pels;
                     return TRUE;
                 case TextOutcome::TooLong:
-                    return fail(error, cannot + "its \"" + keyword + "\" text is longer than " + std::to_string(maxText) + " bytes.");
+                    return fail(error, cannot + "its " + quoted + " text is longer than " + std::to_string(maxText) +
+                                           " bytes.");
+                case TextOutcome::FieldTooLong:
+                    return fail(error, cannot + "the language tag or translated keyword of its " + quoted +
+                                           " text is longer than " + std::to_string(MAX_ITXT_FIELD) + " bytes.");
                 case TextOutcome::Damaged:
                     return fail(error, damaged);
                 }
@@ -443,7 +478,7 @@ BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* te
         }
         at += 12 + off_t{chunkLength};
     }
-    return fail(error, cannot + "it holds no \"" + std::string(keyword) + "\" text.");
+    return fail(error, cannot + "it holds no " + quoted + " text.");
 }
 
 BOOL PngReadBitmap(PCSZ path, HBITMAP bitmap, std::string* error) {

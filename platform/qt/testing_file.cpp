@@ -42,7 +42,8 @@ bool answerFileDialog(const FileDialogCall& call, std::string* path) {
 }
 
 void recordFileDialog(const FileDialogCall& call, ULONG answer, const std::string& path) {
-    fileDialogs.push_back({call.title, call.suggested, call.flags, call.type, call.pattern, call.owner, answer, path});
+    fileDialogs.push_back(
+        {call.title, call.suggested, call.flags, call.type, call.pattern, call.owner, answer, path, call.folder});
 }
 
 // Whether a window belongs to the dialog: the dialog itself or a question

@@ -133,6 +133,14 @@ TEST(CommandLine, FromBringsKRangesOrbitsAndSizeAndTheOptionsAddToIt) {
     command.orbits[0].text = "2.5,1.7";
     EXPECT_FALSE(planRender(command, &saved, SIZEL{700, 500}, &plan, &error));
     EXPECT_EQ(error, "dezorir: --orbit 2.5,1.7: the start lies outside the ranges");
+    // Saved ranges too narrow for the size are refused as typed ones are.
+    command.orbits.clear();
+    saved.ranges = ViewRanges{1, 1, 1.0000000000000011, 2};
+    saved.runs[0].start = OrbitPoint{1, 1.5};
+    EXPECT_FALSE(planRender(command, &saved, SIZEL{700, 500}, &plan, &error));
+    EXPECT_EQ(error, "dezorir: --from in.png: a range is too narrow to plot on 700x500 pels: it holds fewer distinct "
+                     "numbers than the plot has pels");
+    EXPECT_TRUE(planRender(command, &saved, SIZEL{5, 500}, &plan, &error)) << error;
 }
 
 TEST(CommandLine, BadCommandLinesAreRefusedWithOneLineSayingWhy) {
@@ -207,6 +215,8 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithOneLineSayingWhy) {
          "dezorir: --ranges and --from contradict each other: the picture brings its ranges"},
         {{"--render", "o.png", "--iterates", "5"}, "dezorir: --iterates needs --portrait"},
         {{"--render", "o.png", "--palette"}, "dezorir: --palette needs --portrait"},
+        {{"--quiet"}, "dezorir: --quiet needs --render OUT.png"},
+        {{"--render", "o.png", "--quiet", "--quiet"}, "dezorir: --quiet is given twice"},
         // --verify takes its picture and nothing else.
         {{"--verify"}, "dezorir: --verify needs a value: PICTURE.png"},
         {{"--verify", ""}, "dezorir: --verify needs a file name"},

@@ -226,6 +226,8 @@ TEST(RenderProgram, BadCommandLinesAndFilesWriteNothing) {
     std::ofstream(folder / "cut.png", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     std::ofstream(folder / "notes.png") << "notes\n";
     fs::create_directory(folder / "sub");
+    const fs::path longName = folder / (std::string(251, 'n') + ".png");
+    std::ofstream(longName) << "old";
     // A folder the program may not write to: root may write anywhere, so
     // the program then runs as nobody.
     const fs::path locked = folder / "locked";
@@ -237,7 +239,7 @@ TEST(RenderProgram, BadCommandLinesAndFilesWriteNothing) {
     const std::string out = (folder / "out.png").string();
     struct Case {
         std::vector<std::string> args;
-        const char* message;  // the start of the line
+        std::string message;  // the start of the line
         int user = -1;
     } cases[] = {
         {{"--render", out, "--colour", "red"}, "dezorir: unknown option '--colour'"},
@@ -249,6 +251,9 @@ TEST(RenderProgram, BadCommandLinesAndFilesWriteNothing) {
         {{"--render", out, "--from", (folder / "notes.png").string()}, "dezorir: --from: Cannot read "},
         {{"--render", (folder / "absent" / "out.png").string()}, "dezorir: Cannot write "},
         {{"--render", (folder / "sub").string()}, "dezorir: Cannot write "},
+        // Refused before a drawing of days.
+        {{"--render", longName.string(), "--portrait", "256x256", "--iterates", "1000000000"},
+         "dezorir: Cannot write " + longName.string() + ": the name is too long to replace the file"},
         {{"--render", (locked / "out.png").string(), "--size", "40x30"}, "dezorir: Cannot write ", user},
     };
     std::vector<fs::path> before;
@@ -268,6 +273,83 @@ TEST(RenderProgram, BadCommandLinesAndFilesWriteNothing) {
     }
     fs::permissions(locked, fs::perms::owner_all);
     fs::remove_all(folder);
+}
+
+// On a terminal a render shows how far it is and the time left, a few times
+// a second, and clears the line at the end; --quiet and a stderr that is not
+// a terminal get nothing.
+TEST(RenderProgram, ShowsItsProgressOnATerminalOnly) {
+    const fs::path folder = freshFolder("progress");
+    const std::vector<std::string> job{"--size", "64x48", "--portrait", "16x16", "--iterates", "1000000"};
+    const auto with = [&job](std::vector<std::string> args) {
+        args.insert(args.end(), job.begin(), job.end());
+        return args;
+    };
+    const ProgramRun shown = runProgramOnTerminal(with({"--render", (folder / "a.png").string()}));
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    // Each update rewrites the line: "\rdezorir: N% drawn, ...\x1b[K".
+    std::vector<int> percents;
+    for (size_t at = shown.err.find("\rdezorir: "); at != std::string::npos; at = shown.err.find("\rdezorir: ", at + 1))
+        percents.push_back(std::atoi(shown.err.c_str() + at + 10));
+    EXPECT_GE(percents.size(), 2u) << shown.err;
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << shown.err;
+    EXPECT_NE(shown.err.find(" left\x1b[K"), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\x1b[K") << shown.err;
+
+    const ProgramRun quiet = runProgramOnTerminal(with({"--render", (folder / "b.png").string(), "--quiet"}));
+    EXPECT_EQ(quiet.code, 0);
+    EXPECT_EQ(quiet.err, "");
+    render(with({"--render", (folder / "c.png").string()}));
+    EXPECT_EQ(filePels(folder / "a.png"), filePels(folder / "c.png"));
+    fs::remove_all(folder);
+}
+
+// A job that would take more than an hour says so once its rate is measured.
+TEST(RenderProgram, AJobOfMoreThanAnHourSaysSo) {
+    const fs::path folder = freshFolder("hour");
+    const ProgramRun run = runProgramOnTerminal(
+        {"--render", (folder / "long.png").string(), "--portrait", "256x256", "--iterates", "1000000000"},
+        "Ctrl+C stops");
+    // 256 x 256 orbits of 10^9 iterates.
+    EXPECT_NE(run.err.find("dezorir: 65536000000000 iterates at the "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" M/s measured will take about "), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(folder / "long.png"));
+    fs::remove_all(folder);
+}
+
+// A hostile picture: what it holds is quoted short and escaped in one line.
+TEST_F(RenderTest, HostileFromPicturesGetOneShortLine) {
+    std::string error;
+    const auto withRecord = [&](const std::string& name, const std::string& record) {
+        const fs::path path = folder / name;
+        EXPECT_TRUE(PngWriteWindow(client, path.c_str(), PICTURE_KEYWORD, record, &error)) << error;
+        return path.string();
+    };
+    const std::string version = withRecord("version.png", "dezorir-picture \x1b[2J\x1b]0;t\x07\r" +
+                                                             std::string(8'000'000, '8') + "\nend\n");
+    const std::string narrow =
+        withRecord("narrow.png", "dezorir-picture 1\nk 1\nranges 1 1 1.0000000000000011 2\nend\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--from", version},
+         "dezorir: --from " + version +
+             ": the picture record has version \\x1B[2J\\x1B]0;t\\x07\\x0D8888888888888...; this program reads "
+             "version 1.\n"},
+        {{"--from", narrow},
+         "dezorir: --from " + narrow +
+             ": a range is too narrow to plot on 640x480 pels: it holds fewer distinct numbers than the plot has "
+             "pels\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--render", (folder / "out.png").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = runProgram(args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err, c.line);
+        EXPECT_FALSE(fs::exists(folder / "out.png"));
+    }
 }
 
 // "dezorir PICTURE.png": the main window as start-up makes it, with the

@@ -337,7 +337,10 @@ class Session:
             text += chunk
         os.close(read_end)
         self.display = ":" + text.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.tmp)
+        # The file dialogs keep their folder in the user's settings: these
+        # runs keep theirs in the case's own folder.
+        self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.tmp,
+                        XDG_CONFIG_HOME=os.path.join(self.tmp, "config"))
         self.env.pop("WAYLAND_DISPLAY", None)
 
     def _start_program(self):

@@ -15,11 +15,12 @@ constexpr LONG COLORS[] = {0, 7, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15}
 PictureRecord sample() {
     PictureRecord r;
     r.k = 0.971635;
-    r.ranges = ViewRanges{0.30000000000000004, 1.0, 0.30000000000001, TWO_PI};
-    // End points at the edges of what the map reaches: theta -0 and 2 pi.
+    r.ranges = ViewRanges{5e-324, 1.0, 0.30000000000001, TWO_PI};
+    // Starts on the ranges' edges belong to them; end points at the edges of
+    // what the map reaches, theta -0 and 2 pi, and far beyond the ranges.
     r.runs = {{{0.30000000000000004, 3.141592653589793}, 1, 123456789, {-12345.678901234567, -0.0}},
-              {{0.3, 5e-324}, 15, 0, {0.3, 5e-324}},
-              {{1e300, 2.0}, 4, PICTURE_MAX_ITERATES, {1e300, TWO_PI}}};
+              {{5e-324, 1.0}, 15, 0, {5e-324, 1.0}},
+              {{0.30000000000001, TWO_PI}, 4, PICTURE_MAX_ITERATES, {1e300, TWO_PI}}};
     return r;
 }
 
@@ -76,21 +77,29 @@ TEST(PictureRecord, RefusesEveryWrongPartWithItsReason) {
         {replaced("k 0.97163500000000003", "k 1e999"), "K must be"},
         {replaced("k 0.97163500000000003", "k 0.9 "), "K is missing"},
         {replaced("k 0.97163500000000003\n", ""), "K is missing"},
-        {replaced("ranges 0.30000000000000004", "ranges -0.1"), "range bound"},
+        {replaced("ranges 4.9406564584124654e-324", "ranges -0.1"), "range bound"},
         {replaced("6.2831853071795862", "6.2831853071795871"), "range bound"},
-        {replaced("ranges 0.30000000000000004 1", "ranges 0.5 1"), "larger than its minimum"},
-        {replaced("ranges 0.30000000000000004 1", "ranges 0.30000000000000004 inf"), "range bound"},
+        {replaced("ranges 4.9406564584124654e-324 1", "ranges 0.5 1"), "larger than its minimum"},
+        {replaced("ranges 4.9406564584124654e-324 1", "ranges 0 inf"), "range bound"},
         {replaced(" 1 123456789", " 16 123456789"), "sixteen colours"},
         {replaced(" 1 123456789", " -1 123456789"), "sixteen colours"},
         {replaced(" 1 123456789", " 1 -5"), "whole number"},
         {replaced(" 1 123456789", " 1 1.5"), "whole number"},
         {replaced(" 4 10000000000000", " 4 10000000000001"), "whole number"},
         {replaced(" 4 10000000000000", " 4 99999999999999999999999"), "whole number"},
-        {replaced("orbit 1.0000000000000001e+300", "orbit nan"), "finite numbers"},
-        {replaced("orbit 1.0000000000000001e+300 2", "orbit 1e300"), "an orbit line was expected"},
+        {replaced("orbit 0.30000000000000004", "orbit nan"), "finite numbers"},
+        {replaced("orbit 0.30000000000000004 3.1415926535897931", "orbit 0.3"), "an orbit line was expected"},
+        {replaced("orbit 0.30000000000000004", "orbit -5"), "an orbit's start lies outside the ranges"},
+        {replaced("orbit 0.30000000000000004", "orbit 1e308"), "an orbit's start lies outside the ranges"},
+        {replaced("orbit 0.30000000000000004", "orbit 0.30000000000002"), "an orbit's start lies outside the ranges"},
+        {replaced("orbit 0.30000000000000004", "orbit 0"), "an orbit's start lies outside the ranges"},
+        {replaced("3.1415926535897931 1", "0.99999999999999989 1"), "an orbit's start lies outside the ranges"},
         {replaced("end\n", ""), "ends before its last line"},
         {good.substr(0, good.size() / 2), "line"},
         {good + "orbit 1 1 1 1\n", "nothing may follow"},
+        {good + "\norbit 0.3 2 1 1\n", "line 9 of the picture record: nothing may follow"},
+        {good + "\n\n", "line 9 of the picture record: nothing may follow"},
+        {good + "\n ", "line 9 of the picture record: nothing may follow"},
         {std::string(PICTURE_MAX_TEXT + 1, 'x'), "larger than 8 MiB"},
     };
     for (const Case& c : cases) {
@@ -101,6 +110,36 @@ TEST(PictureRecord, RefusesEveryWrongPartWithItsReason) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << "\"" << error << "\" for " << c.text.substr(0, 80);
         EXPECT_EQ(kept.k, 0.5);
         EXPECT_TRUE(kept.runs.empty());
+    }
+}
+
+// One empty line may follow the end line, as the format allows.
+TEST(PictureRecord, TakesOneEmptyLineAfterTheEnd) {
+    PictureRecord read;
+    std::string error;
+    EXPECT_TRUE(parsePicture(formatPicture(sample()) + "\n", COLORS, &read, &error)) << error;
+}
+
+// A field of the file quoted in a message is cut short and shows every byte
+// that a terminal or a message box could act on as an escape.
+TEST(PictureRecord, QuotesAFieldOfTheFileShortAndEscaped) {
+    const std::string rest = formatPicture(sample()).substr(std::string("dezorir-picture 1").size());
+    const struct {
+        std::string version;
+        std::string quoted;
+    } cases[] = {
+        {"2", "2"},
+        {std::string(PICTURE_MAX_TEXT - rest.size() - 20, '8'), "888888888888888888888888..."},
+        {"\x1b]0;owned\x07\x1b[2J", "\\x1B]0;owned\\x07\\x1B[2J"},
+        {"1\r2", "1\\x0D2"},
+        {"\\x41\xc3\xa9", "\\\\x41\\xC3\\xA9"},
+        {"123456789012345678901234\x1b", "123456789012345678901234..."},
+    };
+    for (const auto& c : cases) {
+        PictureRecord kept;
+        std::string error;
+        EXPECT_FALSE(parsePicture("dezorir-picture " + c.version + rest, COLORS, &kept, &error));
+        EXPECT_EQ(error, "the picture record has version " + c.quoted + "; this program reads version 1.");
     }
 }
 

@@ -122,6 +122,12 @@ std::string textChunk(const std::string& keyword, const std::string& text) {
     return chunk("tEXt", keyword + std::string(1, '\0') + text);
 }
 
+std::string itxtChunk(const std::string& keyword, const std::string& language, const std::string& translated,
+                      const std::string& text) {
+    const std::string nul(1, '\0');
+    return chunk("iTXt", keyword + nul + nul + nul + language + nul + translated + nul + text);
+}
+
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -343,6 +349,31 @@ TEST_F(FilesTest, ReadFailuresSayWhy) {
     std::string corrupt = readFile(writeText("corrupt.png", "plain"));
     corrupt[corrupt.find("plain")] = 'P';
     writeFile(dir / "corrupt.png", corrupt);
+    const std::string signature = "\x89PNG\r\n\x1a\n";
+    const std::string head = header(5, 3);
+    std::string badCrc = head;
+    badCrc.back() ^= 1;
+    writeFile(dir / "header-crc.png", pngOf({badCrc, textChunk(KEY, "t")}));
+    // A gigabyte of empty chunks (zero bytes: length 0, type 0, CRC 0), sparse,
+    // so a few kilobytes on disk; and a text behind 16 MiB of pels.
+    const uint64_t emptyChunks = (uint64_t{1} << 30) / 12;
+    {
+        std::ofstream out(dir / "sparse.png", std::ios::binary);
+        out << signature << head;
+        out.seekp(std::streamoff(signature.size() + head.size() + 12 * emptyChunks));
+        out << chunk("IEND", "");
+    }
+    {
+        const uint32_t pels = 16u << 20;
+        std::ofstream out(dir / "far.png", std::ios::binary);
+        out << signature << head << bigEndian(pels) << "IDAT";
+        out.seekp(std::streamoff(signature.size() + head.size() + 8 + pels));
+        out << bigEndian(0) << textChunk(KEY, "far") << chunk("IEND", "");
+    }
+    const std::string longField(1025, 'a');
+    writeFile(dir / "language.png", pngOf({head, itxtChunk(KEY, longField, "", "t")}));
+    writeFile(dir / "translated.png", pngOf({head, itxtChunk(KEY, "en", longField, "t")}));
+    const std::string tooLong = " text is longer than 1024 bytes";
     const struct {
         const char* name;
         std::string reason;
@@ -356,6 +387,12 @@ TEST_F(FilesTest, ReadFailuresSayWhy) {
         {"short.png", "the picture is incomplete or damaged"},
         {"corrupt.png", "the picture is incomplete or damaged"},
         {"other.png", "it holds no \"DEZorir\" text"},
+        // Hostile files, refused at once whatever size they claim or have.
+        {"header-crc.png", "the picture is incomplete or damaged"},
+        {"sparse.png", "it holds no \"DEZorir\" text within its first 16 MiB or 100000 chunks"},
+        {"far.png", "it holds no \"DEZorir\" text within its first 16 MiB or 100000 chunks"},
+        {"language.png", "the language tag or translated keyword of its \"DEZorir\"" + tooLong},
+        {"translated.png", "the language tag or translated keyword of its \"DEZorir\"" + tooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,6 +441,52 @@ TEST_F(FilesTest, ATargetCheckedBeforeTheWriteRefusesAsTheWriteWould) {
             _exit(allowed || listing() != before ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "Cannot write " + path + ": Permission denied\\.");
+}
+
+// The reader's bounds are not tighter than they say: fields of 1,024 bytes and
+// a text that is the 100,000th chunk are read.
+TEST_F(FilesTest, TheReaderTakesWhatIsWithinItsBounds) {
+    const std::string head = header(5, 3);
+    const std::string longest(1024, 'a');
+    writeFile(dir / "longest.png", pngOf({head, itxtChunk(KEY, longest, longest, "kept")}));
+    std::string text, error;
+    EXPECT_TRUE(PngReadText(at("longest.png").c_str(), KEY, NO_LIMIT, &text, &error)) << error;
+    EXPECT_EQ(text, "kept");
+    std::vector<std::string> chunks{head};
+    chunks.resize(100'000 - 1, chunk("tIME", "1234567"));
+    chunks.push_back(textChunk(KEY, "last"));
+    writeFile(dir / "many.png", pngOf(chunks));
+    EXPECT_TRUE(PngReadText(at("many.png").c_str(), KEY, NO_LIMIT, &text, &error)) << error;
+    EXPECT_EQ(text, "last");
+}
+
+// A file is replaced through a temporary name 7 bytes longer than its own,
+// which must fit in the folder: a name too long for it is refused before
+// anything is drawn, and says so; a new file of that name is written.
+TEST_F(FilesTest, ANameTooLongForTheTemporaryNameIsRefusedBeforehand) {
+    const PatternBitmap bitmap(4, 4);
+    const struct {
+        size_t length;
+        bool exists;
+        bool written;
+    } cases[] = {{248, true, true}, {249, true, false}, {255, true, false}, {255, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + (c.exists ? " existing" : " new"));
+        const std::string path = at(std::string(c.length - 4, 'n') + ".png");
+        if (c.exists) writeFile(path, "old");
+        std::string checked, written;
+        EXPECT_EQ(PngCheckTarget(path.c_str(), &checked), c.written);
+        EXPECT_EQ(PngWriteBitmap(bitmap.hbm, path.c_str(), KEY, "new", &written), c.written) << written;
+        EXPECT_EQ(checked, written);
+        if (!c.written) {
+            EXPECT_EQ(written, "Cannot write " + path + ": the name is too long to replace the file: the new picture "
+                               "is written under a temporary name 7 bytes longer first, and this folder takes names of "
+                               "at most 255 bytes.");
+            EXPECT_EQ(readFile(path), "old");
+        }
+        fs::remove(path);
+        EXPECT_TRUE(listing().empty());
+    }
 }
 
 TEST_F(FilesTest, TheTextComesWithThePicturesSizeFromItsHeader) {
@@ -573,6 +656,60 @@ TEST_F(FilesTest, TheRealFileDialogTakesKeys) {
         EXPECT_EQ(TestFileDialogs()[0].path, c.path);
     }
     EXPECT_EQ(readFile(dir / "old.png"), "old");
+}
+
+// A dialog starts in the folder of the last file chosen, kept in the user's
+// settings between runs; else in the user's pictures folder, else at home;
+// never in the program's working folder.
+TEST_F(FilesTest, FileDialogsStartWhereTheLastFileWasChosen) {
+    const char* const oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    const fs::path settings = fs::path(std::getenv("XDG_CONFIG_HOME")) / "dezorir" / "dezorir.conf";
+    fs::remove(settings);
+    const auto startOfNext = [&](ULONG flags, const std::string& answer) {
+        TestClearFileDialogs();
+        TestAnswerFileDialogs({answer});
+        FILEDLG fd = fileDialog(flags, "suggested.png");
+        WinFileDlg(HWND_DESKTOP, client, &fd);
+        return TestFileDialogs().at(0).folder;
+    };
+    EXPECT_EQ(startOfNext(FDS_SAVEAS_DIALOG, ""), home.string());
+    fs::create_directory(home / "Pictures");
+    EXPECT_EQ(startOfNext(FDS_OPEN_DIALOG, ""), (home / "Pictures").string());
+
+    fs::create_directory(dir / "elsewhere");
+    EXPECT_EQ(startOfNext(FDS_SAVEAS_DIALOG, at("elsewhere/saved")), (home / "Pictures").string());
+    // A cancelled dialog leaves the folder as it was; an open sets it too.
+    EXPECT_EQ(startOfNext(FDS_SAVEAS_DIALOG, ""), at("elsewhere"));
+    fs::create_directory(dir / "other");
+    EXPECT_EQ(startOfNext(FDS_OPEN_DIALOG, at("other/x.png")), at("elsewhere"));
+    EXPECT_EQ(startOfNext(FDS_OPEN_DIALOG, ""), at("other"));
+    // A later run finds the folder in the settings file.
+    EXPECT_NE(readFile(settings).find(at("other")), std::string::npos) << readFile(settings);
+    fs::create_directory(dir / "earlier run");
+    writeFile(settings, "[files]\nlastFolder=" + at("earlier run") + "\n");
+    EXPECT_EQ(startOfNext(FDS_SAVEAS_DIALOG, ""), at("earlier run"));
+    // A folder removed since is passed over.
+    fs::remove(dir / "earlier run");
+    EXPECT_EQ(startOfNext(FDS_OPEN_DIALOG, ""), (home / "Pictures").string());
+    setenv("HOME", keptHome.c_str(), 1);
+}
+
+// The real dialog shows the folder it starts in, with the suggested name.
+TEST_F(FilesTest, TheRealFileDialogOpensInTheLastFolder) {
+    fs::create_directory(dir / "last");
+    TestAnswerFileDialogs({at("last/first.png")});
+    FILEDLG first = fileDialog(FDS_SAVEAS_DIALOG, "first.png");
+    WinFileDlg(HWND_DESKTOP, client, &first);
+    TestClearFileDialogs();
+    TestPressKeysInNextRealFileDialog({TEST_KEY_RETURN});
+    FILEDLG fd = fileDialog(FDS_SAVEAS_DIALOG, "second.png");
+    WinFileDlg(HWND_DESKTOP, client, &fd);
+    EXPECT_EQ(fd.lReturn, ULONG{DID_OK});
+    EXPECT_EQ(std::string(fd.szFullFile), at("last/second.png"));
 }
 
 // ---------------------------------------------------------------- progress

@@ -236,6 +236,8 @@ TEST_F(PictureTest, BadFilesAreRefusedWithTheirReasonAndThePictureStays) {
         {withRecord("colour.png", replaced("\nend\n", "\norbit 1 1 99 5 1 1\nend\n")), "sixteen colours"},
         {withRecord("count.png", replaced("\nend\n", "\norbit 1 1 1 x 1 1\nend\n")), "whole number"},
         {withRecord("cut.png", text.substr(0, text.size() - 4)), "ends before"},
+        {withRecord("outside.png", replaced("\nend\n", "\norbit 1e308 1 1 5\nend\n")), "outside the ranges"},
+        {withRecord("after.png", replaced("\nend\n", "\nend\n\nend\n")), "nothing may follow the end line"},
     };
     for (const Case& c : cases) {
         TestClearMessageBoxes();
@@ -250,6 +252,82 @@ TEST_F(PictureTest, BadFilesAreRefusedWithTheirReasonAndThePictureStays) {
     }
     TestPumpEvents();
     EXPECT_EQ(windowPels(), shown);
+}
+
+// What a file holds reaches the message box short and escaped, and a view
+// too narrow for the window is refused as the ranges dialog refuses it.
+TEST_F(PictureTest, HostileRecordsGetAShortExactMessage) {
+    drawSomeOrbits();
+    const std::vector<ULONG> shown = windowPels();
+    const size_t runs = viewer.picture.runs.size();
+    std::string error;
+    const auto withRecord = [&](const std::string& name, const std::string& record) {
+        const std::string path = (folder / name).string();
+        EXPECT_TRUE(PngWriteWindow(client, path.c_str(), PICTURE_KEYWORD, record, &error)) << error;
+        return path;
+    };
+    const std::string size = std::to_string(viewer.clientSize.cx) + "x" + std::to_string(viewer.clientSize.cy);
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {withRecord("version.png", "dezorir-picture \x1b]0;t\x07\r" + std::string(8'000'000, '8') + "\nend\n"),
+         "The picture was not opened: the picture record has version \\x1B]0;t\\x07\\x0D88888888888888888...; this "
+         "program reads version 1."},
+        {withRecord("narrow.png", "dezorir-picture 1\nk 1\nranges 1 1 1.0000000000000011 2\nend\n"),
+         "The picture was not opened: a range is too narrow to plot on " + size +
+             " pels: it holds fewer distinct numbers than the plot has pels."},
+    };
+    for (const auto& c : cases) {
+        TestClearMessageBoxes();
+        TestAnswerMessageBoxes({MBID_OK});
+        open(c.path);
+        ASSERT_EQ(TestMessageBoxes().size(), 1u) << c.path;
+        EXPECT_EQ(TestMessageBoxes()[0].text, c.message);
+        EXPECT_EQ(viewer.picture.runs.size(), runs);
+        EXPECT_EQ(viewer.tracer.k.load(), 0.85);
+    }
+    TestPumpEvents();
+    EXPECT_EQ(windowPels(), shown);
+}
+
+// Replacing a file through a temporary name that cannot fit is refused
+// before the drawing, which here would take minutes.
+TEST_F(PictureTest, ANameTooLongToReplaceIsRefusedBeforeDrawing) {
+    drawSomeOrbits();
+    viewer.picture.runs.back().iterates = 10'000'000'000;
+    const fs::path target = folder / (std::string(251, 'n') + ".png");
+    std::ofstream(target) << "old";
+    TestClearProgressDialogs();
+    TestAnswerMessageBoxes({MBID_OK});
+    save(target.string(), false, 800, 600);
+    EXPECT_EQ(TestProgressDialogsShown(), 0u);
+    ASSERT_EQ(TestMessageBoxes().size(), 1u);
+    EXPECT_EQ(TestMessageBoxes()[0].text,
+              "The picture was not saved. Cannot write " + target.string() +
+                  ": the name is too long to replace the file: the new picture is written under a temporary name 7 "
+                  "bytes longer first, and this folder takes names of at most 255 bytes.");
+    std::string kept;
+    std::getline(std::ifstream(target), kept);
+    EXPECT_EQ(kept, "old");
+}
+
+// Save and Open start in the folder of the last picture saved or opened.
+TEST_F(PictureTest, TheFileDialogsStartWhereTheLastPictureWent) {
+    drawSomeOrbits();
+    fs::create_directories(folder / "saved");
+    save((folder / "saved" / "a.png").string(), true);
+    TestAnswerFileDialogs({""});
+    TestKey(client, 'O', TEST_CTRL, "\x0f");
+    fs::create_directories(folder / "other");
+    fs::copy_file(folder / "saved" / "a.png", folder / "other" / "b.png");
+    open((folder / "other" / "b.png").string());
+    TestAnswerFileDialogs({""});
+    TestKey(client, 'O', TEST_CTRL, "\x0f");
+    const std::vector<TestFileDialog> dialogs = TestFileDialogs();
+    ASSERT_EQ(dialogs.size(), 4u);
+    EXPECT_EQ(dialogs[1].folder, (folder / "saved").string());
+    EXPECT_EQ(dialogs[3].folder, (folder / "other").string());
 }
 
 TEST_F(PictureTest, AFailedSaveSaysWhyAndLeavesNoFile) {
