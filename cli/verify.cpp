@@ -16,6 +16,7 @@
 #include "plot/axes.h"
 #include "plot/bitmap.h"
 #include "plot/repaint.h"
+#include "plot/resolution.h"
 
 namespace {
 
@@ -84,6 +85,15 @@ int verifyCommand(const CommandLine& command) {
     // points checked, drawn for that on a single pel.
     const bool drawable = size.cx <= PICTURE_MAX_SIDE && size.cy <= PICTURE_MAX_SIDE;
     const SIZEL drawnSize = drawable ? size : SIZEL{1, 1};
+    // As --from refuses ranges that the picture's pels cannot resolve.
+    const ViewRanges& r = record.ranges;
+    if (drawable && (!rangeResolvable(r.jMin, r.jMax, size.cx) || !rangeResolvable(r.thetaMin, r.thetaMax, size.cy))) {
+        std::fprintf(stderr,
+                     "dezorir: --verify %s: a range is too narrow to plot on %dx%d pels: it holds fewer distinct "
+                     "numbers than the plot has pels\n",
+                     path.c_str(), static_cast<int>(size.cx), static_cast<int>(size.cy));
+        return EXIT_BAD_ARGUMENTS;
+    }
 
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     HAB hab = WinInitialize(0);

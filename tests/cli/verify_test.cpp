@@ -113,9 +113,14 @@ TEST_F(VerifyTest, APictureSavedByTheViewerAndARenderAgreeWithTheirRecords) {
 
 // A start moved by one ulp, an end point one ulp off, a pel of another
 // colour: each is named. The pels are those of the saved picture, opened at
-// its size, so only the one change differs.
+// its size, so only the one change differs. With this K the orbits are
+// chaotic and the ulp grows. (Not from every start: the rounding of a step
+// can bring two points an ulp apart onto one, as it does within two steps
+// for the first orbit here.)
 TEST_F(VerifyTest, AChangedRecordOrPelIsNamedWhereItFirstDiffers) {
-    for (const OrbitPoint p : {OrbitPoint{1.0, 2.0}, OrbitPoint{0.3, 3.0}, OrbitPoint{4.0, 5.0}}) {
+    viewer.tracer.k.store(2.5);
+    clearView(client);
+    for (const OrbitPoint p : {OrbitPoint{0.3, 3.0}, OrbitPoint{1.0, 2.0}, OrbitPoint{4.0, 5.0}}) {
         startOrbitAt(p.j, p.theta);
         TestKey(client, TEST_KEY_ESCAPE, 0);
     }

@@ -123,12 +123,12 @@ TEST(PictureRecord, TakesOneEmptyLineAfterTheEnd) {
 // A field of the file quoted in a message is cut short and shows every byte
 // that a terminal or a message box could act on as an escape.
 TEST(PictureRecord, QuotesAFieldOfTheFileShortAndEscaped) {
-    const std::string rest = formatPicture(sample()).substr(std::string("dezorir-picture 1").size());
+    const std::string rest = formatPicture(sample()).substr(std::string("dezorir-picture 2").size());
     const struct {
         std::string version;
         std::string quoted;
     } cases[] = {
-        {"2", "2"},
+        {"3", "3"},
         {std::string(PICTURE_MAX_TEXT - rest.size() - 20, '8'), "888888888888888888888888..."},
         {"\x1b]0;owned\x07\x1b[2J", "\\x1B]0;owned\\x07\\x1B[2J"},
         {"1\r2", "1\\x0D2"},
@@ -139,7 +139,7 @@ TEST(PictureRecord, QuotesAFieldOfTheFileShortAndEscaped) {
         PictureRecord kept;
         std::string error;
         EXPECT_FALSE(parsePicture("dezorir-picture " + c.version + rest, COLORS, &kept, &error));
-        EXPECT_EQ(error, "the picture record has version " + c.quoted + "; this program reads version 1.");
+        EXPECT_EQ(error, "the picture record has version " + c.quoted + "; this program reads versions 1 and 2.");
     }
 }
 

@@ -236,7 +236,7 @@ TEST_F(PictureTest, BadFilesAreRefusedWithTheirReasonAndThePictureStays) {
         {withRecord("colour.png", replaced("\nend\n", "\norbit 1 1 99 5 1 1\nend\n")), "sixteen colours"},
         {withRecord("count.png", replaced("\nend\n", "\norbit 1 1 1 x 1 1\nend\n")), "whole number"},
         {withRecord("cut.png", text.substr(0, text.size() - 4)), "ends before"},
-        {withRecord("outside.png", replaced("\nend\n", "\norbit 1e308 1 1 5\nend\n")), "outside the ranges"},
+        {withRecord("outside.png", replaced("\nend\n", "\norbit 1e308 1 1 5 1 1\nend\n")), "outside the ranges"},
         {withRecord("after.png", replaced("\nend\n", "\nend\n\nend\n")), "nothing may follow the end line"},
     };
     for (const Case& c : cases) {
@@ -273,7 +273,7 @@ TEST_F(PictureTest, HostileRecordsGetAShortExactMessage) {
     } cases[] = {
         {withRecord("version.png", "dezorir-picture \x1b]0;t\x07\r" + std::string(8'000'000, '8') + "\nend\n"),
          "The picture was not opened: the picture record has version \\x1B]0;t\\x07\\x0D88888888888888888...; this "
-         "program reads version 1."},
+         "program reads versions 1 and 2."},
         {withRecord("narrow.png", "dezorir-picture 1\nk 1\nranges 1 1 1.0000000000000011 2\nend\n"),
          "The picture was not opened: a range is too narrow to plot on " + size +
              " pels: it holds fewer distinct numbers than the plot has pels."},
