@@ -162,10 +162,15 @@ TEST_F(VerifyTest, AChangedRecordOrPelIsNamedWhereItFirstDiffers) {
                            y + " (from the top left) is #ffff00 in the file and #0000ff drawn from the record.\n");
 }
 
-// A version-1 picture, drawn with the system's sine, is verified with it.
+// A version-1 picture, drawn with the system's sine, is verified with it. A
+// chaotic orbit drawn so takes other pels, and reaches another point, than
+// the map's own sine gives: labelled version 2, the same picture differs.
 TEST_F(VerifyTest, AVersionOnePictureIsVerifiedWithTheSystemSine) {
+    viewer.tracer.k.store(2.5);
+    clearView(client);
     viewer.picture.sine = MapSine::System;
     startOrbitAt(1.0, 2.0);
+    TestPumpUntil([] { return viewer.tracer.iterates.load() > 1'000'000; }, 5000);
     TestKey(client, TEST_KEY_ESCAPE, 0);
     const fs::path saved = folder / "one.png";
     saveAsShown(saved);
@@ -174,6 +179,13 @@ TEST_F(VerifyTest, AVersionOnePictureIsVerifiedWithTheSystemSine) {
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("version-1 picture, drawn again with this machine's system sine"), std::string::npos)
         << run.out;
+
+    PictureRecord relabelled = viewer.picture;
+    relabelled.sine = MapSine::Exact;
+    const fs::path two = withRecord("two.png", relabelled);
+    const ProgramRun differs = runProgram({"--verify", two.string()});
+    EXPECT_EQ(differs.code, 1) << differs.out << differs.err;
+    EXPECT_NE(differs.out.find(": differs from its record: orbit 1 of 1"), std::string::npos) << differs.out;
 }
 
 TEST(VerifyProgram, AFileItCannotReadExitsWithTwo) {
