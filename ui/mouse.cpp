@@ -115,12 +115,14 @@ void removeZoomBox(HWND client) {
 void startOrbitAt(HWND client, OrbitPoint start) {
     if (runInProgress()) stopRun(client);
     removeZoomBox(client);
-    if (insideRanges(start, viewer.ranges)) {
+    // From the very point where the last orbit stopped, that orbit goes on,
+    // even where it has wandered out of the view (as a chaotic one does).
+    const auto& runs = viewer.picture.runs;
+    const bool goesOn = !runs.empty() && std::memcmp(&runs.back().end, &start, sizeof start) == 0;
+    if (goesOn || insideRanges(start, viewer.ranges)) {
         enableMenuItem(client, IDM_STOP);
         viewer.orbitPoint = start;
-        // From the very point where the last orbit stopped, that orbit goes on.
-        const auto& runs = viewer.picture.runs;
-        startOrbit(!runs.empty() && std::memcmp(&runs.back().end, &start, sizeof start) == 0);
+        startOrbit(goesOn);
     } else {
         refusalBeep();
     }

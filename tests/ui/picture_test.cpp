@@ -411,5 +411,50 @@ TEST_F(PictureTest, AtItsSavedSizeAPictureOpensAtOnceAndItsLastOrbitGoesOn) {
     EXPECT_EQ(stepsBetween(before.runs.back().end, last.end, before.k), long(last.iterates - before.runs.back().iterates));
 }
 
+// A chaotic orbit soon leaves a small view; from where it stopped out there
+// it goes on all the same, while a start typed elsewhere outside is refused.
+TEST_F(PictureTest, AnOrbitGoesOnFromWhereItStoppedEvenOutsideTheView) {
+    viewer.tracer.k.store(2.5);
+    viewer.ranges = ViewRanges{1.0, 1.0, 1.25, 1.25};
+    clearView(client);
+    startOrbitAt(1.1, 1.1);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_EQ(viewer.picture.runs.size(), 1u);
+    const OrbitRun stopped = viewer.picture.runs[0];
+    ASSERT_FALSE(insideRanges(stopped.end, viewer.ranges)) << "the orbit stopped within the view";
+    // The start typed into Start Orbit At, then OK; and Cancel, should the
+    // dialog refuse it.
+    const auto typeStart = [this](const OrbitPoint& p) {
+        TestOnDialog(DLG_STARTORBIT, [p](HWND d) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17g", p.j);
+            WinSetDlgItemText(d, IDD_START_J, text);
+            std::snprintf(text, sizeof text, "%.17g", p.theta);
+            WinSetDlgItemText(d, IDD_START_THETA, text);
+            WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_START_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+            if (WinIsWindow(WinQueryAnchorBlock(d), d))
+                WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_START_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        });
+        WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_STARTORBIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    };
+    TestAnswerMessageBoxes({MBID_OK});
+    typeStart(OrbitPoint{std::nextafter(stopped.end.j, 100.0), stopped.end.theta});
+    EXPECT_FALSE(viewer.tracer.running);
+    ASSERT_EQ(TestMessageBoxes().size(), 1u) << "a typed start one ulp off the end point was taken";
+    EXPECT_NE(TestMessageBoxes()[0].text.find("out of range"), std::string::npos) << TestMessageBoxes()[0].text;
+    // OK on the point offered, as it is.
+    TestOnDialog(DLG_STARTORBIT, [](HWND d) {
+        WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_START_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+    WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_STARTORBIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    ASSERT_TRUE(viewer.tracer.running);
+    TestPumpUntil([] { return false; }, 30);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_EQ(viewer.picture.runs.size(), 1u);
+    const OrbitRun& on = viewer.picture.runs[0];
+    EXPECT_GT(on.iterates, stopped.iterates);
+    EXPECT_EQ(stepsBetween(stopped.end, on.end, 2.5), long(on.iterates - stopped.iterates));
+}
+
 }  // namespace
 }  // namespace viewer_test
