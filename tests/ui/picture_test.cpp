@@ -83,6 +83,19 @@ protected:
         TestPumpEvents();
     }
 
+    // Start Orbit At with OK on the point it offers, as it is; the orbit runs
+    // a little and is stopped. Whether it ran.
+    bool runFromOfferedPoint() {
+        TestOnDialog(DLG_STARTORBIT, [](HWND d) {
+            WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_START_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        });
+        WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_STARTORBIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        const bool ran = viewer.tracer.running;
+        TestPumpUntil([] { return false; }, 30);
+        TestKey(client, TEST_KEY_ESCAPE, 0);
+        return ran;
+    }
+
     // A copy of the picture just saved and still shown, whose last orbit
     // claims ten billion iterates; its pels and end point stay the same.
     PictureRecord writeLonger(const std::string& path, const std::string& longer) {
@@ -398,13 +411,7 @@ TEST_F(PictureTest, AtItsSavedSizeAPictureOpensAtOnceAndItsLastOrbitGoesOn) {
     open(path);
     const PictureRecord before = viewer.picture;
     viewer.tracer.colorIndex.store(before.runs.back().colorIndex);
-    TestOnDialog(DLG_STARTORBIT, [](HWND d) {
-        WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_START_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-    });
-    WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_STARTORBIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-    ASSERT_TRUE(viewer.tracer.running);
-    TestPumpUntil([] { return false; }, 30);
-    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_TRUE(runFromOfferedPoint());
     ASSERT_EQ(viewer.picture.runs.size(), before.runs.size());
     const OrbitRun& last = viewer.picture.runs.back();
     EXPECT_GT(last.iterates, before.runs.back().iterates);
@@ -442,14 +449,7 @@ TEST_F(PictureTest, AnOrbitGoesOnFromWhereItStoppedEvenOutsideTheView) {
     EXPECT_FALSE(viewer.tracer.running);
     ASSERT_EQ(TestMessageBoxes().size(), 1u) << "a typed start one ulp off the end point was taken";
     EXPECT_NE(TestMessageBoxes()[0].text.find("out of range"), std::string::npos) << TestMessageBoxes()[0].text;
-    // OK on the point offered, as it is.
-    TestOnDialog(DLG_STARTORBIT, [](HWND d) {
-        WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_START_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-    });
-    WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_STARTORBIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-    ASSERT_TRUE(viewer.tracer.running);
-    TestPumpUntil([] { return false; }, 30);
-    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_TRUE(runFromOfferedPoint());
     ASSERT_EQ(viewer.picture.runs.size(), 1u);
     const OrbitRun& on = viewer.picture.runs[0];
     EXPECT_GT(on.iterates, stopped.iterates);
