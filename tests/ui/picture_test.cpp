@@ -456,5 +456,27 @@ TEST_F(PictureTest, AnOrbitGoesOnFromWhereItStoppedEvenOutsideTheView) {
     EXPECT_EQ(stepsBetween(stopped.end, on.end, 2.5), long(on.iterates - stopped.iterates));
 }
 
+// A file whose pels are damaged but whose record is whole opens at its
+// saved size all the same: its record is drawn, and gives the saved pels.
+TEST_F(PictureTest, DamagedPelsAtTheSavedSizeAreDrawnFromTheRecord) {
+    drawSomeOrbits();
+    const std::string path = (folder / "saved.png").string();
+    save(path, true);
+    const std::vector<ULONG> saved = filePels(path);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("IDAT") + 4;
+    bytes[data + 10] = static_cast<char>(~bytes[data + 10]);
+    const std::string damaged = (folder / "damaged.png").string();
+    std::ofstream(damaged, std::ios::binary) << bytes;
+
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
+    open(damaged);
+    ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+    EXPECT_EQ(viewer.picture.runs.size(), 3u);
+    TestPumpEvents();
+    EXPECT_EQ(windowPels(), saved);
+}
+
 }  // namespace
 }  // namespace viewer_test
