@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/exact_sine_variants.h"
@@ -116,6 +117,31 @@ TEST(ExactSine, UndecidedArgumentsTakeTheSlowPathAndGiveTheNearestDouble) {
         EXPECT_EQ(hex(exactSin(x)), hex(nearest(x, Fn::Sin))) << "sin(" << hex(x) << ")";
         EXPECT_EQ(exactSineSlowPathCount() - before, 1u) << "sin(" << hex(x) << ")";
     }
+}
+
+// The portrait's workers may all be in the slow path at once: MPFR's state is
+// per thread, and the slow path leaves its exponent range as it was.
+TEST(ExactSine, SlowPathWorksInManyThreadsAtOnceAndLeavesMpfrAsItWas) {
+    std::vector<double> args, expected;
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> huge(1e10, 1e300);
+    for (int i = 0; i < 200; ++i) {
+        args.push_back(huge(rng));
+        expected.push_back(nearest(args.back(), Fn::Sin));
+    }
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            mpfr_set_emin(-100 - t);
+            mpfr_set_emax(100 + t);
+            for (size_t i = 0; i < args.size(); ++i)
+                if (bits(exactSin(args[i])) != bits(expected[i])) ++wrong[t];
+            if (mpfr_get_emin() != -100 - t || mpfr_get_emax() != 100 + t) wrong[t] += 1000;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 // Certifies most results cheaply with the C library's 80-bit sinl and cosl
