@@ -41,7 +41,7 @@ constexpr double HALF_PI_HI = HALF_PI_MULTIPLES[1][0];
 // and beyond 2^20 MPFR takes over.
 constexpr double DIRECT_LIMIT = HALF_PI_MULTIPLES[4][0] + Z;
 constexpr double REDUCTION_LIMIT = 0x1p20;
-// Below these, sin x rounds to x: |sin x - x| < x^3/6 is less than half an ulp of x.
+// Below this, sin x rounds to x: |sin x - x| < x^3/6 is less than half an ulp of x.
 constexpr double SIN_IS_X_BELOW = 0x1p-26;
 // x + TABLE_SHIFT rounds x to a multiple of 1/64, whose 64-fold is then in the
 // low bits; the same with INTEGER_SHIFT rounds to an integer.
