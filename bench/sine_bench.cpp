@@ -1,9 +1,11 @@
 // The engine's correctly rounded sine against the C library's, in one run:
-// latency (each argument computed from the last result), throughput
-// (independent arguments), and the bare single-orbit loop with each sine.
+// latency (each argument computed from the last result) and throughput
+// (independent arguments) in ns per call, and the bare single-orbit loop with
+// each sine.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstddef>
 #include <random>
 #include <vector>
 
@@ -39,15 +41,18 @@ const std::vector<double>& arguments() {
     return args;
 }
 
+// One independent argument per iteration, so that the time is per call.
 template <double (*F)(double)>
 void BM_Throughput(benchmark::State& state) {
     const std::vector<double>& args = arguments();
+    size_t i = 0;
+    double sum = 0.0;
     for (auto _ : state) {
-        double sum = 0.0;
-        for (double x : args) sum += F(x);
-        benchmark::DoNotOptimize(sum);
+        sum += F(args[i]);
+        i = (i + 1) % args.size();
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(args.size()));
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
 }
 
 // The bare orbit loop, as bench_viewer runs it, from a start in the chaotic

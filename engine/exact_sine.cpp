@@ -41,7 +41,7 @@ constexpr double HALF_PI_HI = HALF_PI_MULTIPLES[1][0];
 // and beyond 2^20 MPFR takes over.
 constexpr double DIRECT_LIMIT = HALF_PI_MULTIPLES[4][0] + Z;
 constexpr double REDUCTION_LIMIT = 0x1p20;
-// Below these, sin x rounds to x: |sin x - x| < x^3/6 is less than half an ulp of x.
+// Below this, sin x rounds to x: |sin x - x| < x^3/6 is less than half an ulp of x.
 constexpr double SIN_IS_X_BELOW = 0x1p-26;
 // x + TABLE_SHIFT rounds x to a multiple of 1/64, whose 64-fold is then in the
 // low bits; the same with INTEGER_SHIFT rounds to an integer.
@@ -192,7 +192,7 @@ template <bool Fma, Kind K>
 // is accurate relative to itself even where x is closest to a multiple of
 // pi/2 (2^-60.5 away, at x = 0x1.6c6cbc45dc8dep+5).
 template <bool Fma, Kind K>
-double reduced(double x, bool& proven) {
+[[gnu::always_inline]] inline double reduced(double x, bool& proven) {
     const double m = (x * TWO_OVER_PI + INTEGER_SHIFT) - INTEGER_SHIFT;
     const double s1 = x - m * HALF_PI_PARTS[0];
     const Sum s2 = twoSum(s1, -(m * HALF_PI_PARTS[1]));
@@ -257,7 +257,7 @@ double byMpfr(double x, Kind kind) {
 
 // f(x) for every x but the fast path's own.
 template <bool Fma, Kind K>
-[[gnu::noinline]] double elsewhere(double x) {
+[[gnu::always_inline]] inline double elsewhere(double x) {
     const double ax = std::fabs(x);
     bool proven;
     double v;
@@ -274,6 +274,24 @@ template <bool Fma, Kind K>
     return K == Kind::Sine && x < 0.0 ? -v : v;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define FMA_TARGET [[gnu::target("fma")]]
+#else
+#define FMA_TARGET
+#endif
+
+// The rest out of line, each built for its processor like the fast path.
+template <bool Fma, Kind K>
+double outside(double x);
+template <>
+[[gnu::noinline]] double outside<false, Kind::Sine>(double x) { return elsewhere<false, Kind::Sine>(x); }
+template <>
+[[gnu::noinline]] double outside<false, Kind::Cosine>(double x) { return elsewhere<false, Kind::Cosine>(x); }
+template <>
+FMA_TARGET [[gnu::noinline]] double outside<true, Kind::Sine>(double x) { return elsewhere<true, Kind::Sine>(x); }
+template <>
+FMA_TARGET [[gnu::noinline]] double outside<true, Kind::Cosine>(double x) { return elsewhere<true, Kind::Cosine>(x); }
+
 // The map's angles lie in [0, 2 pi]: that case takes no sign and no reduction.
 template <bool Fma, Kind K>
 [[gnu::always_inline]] inline double evaluate(double x) {
@@ -284,15 +302,15 @@ template <bool Fma, Kind K>
             return v;
         return slowPath(x, K);
     }
-    return elsewhere<Fma, K>(x);
+    return outside<Fma, K>(x);
 }
 
 double sinWithoutFma(double x) { return evaluate<false, Kind::Sine>(x); }
 double cosWithoutFma(double x) { return evaluate<false, Kind::Cosine>(x); }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("fma")]] double sinWithFma(double x) { return evaluate<true, Kind::Sine>(x); }
-[[gnu::target("fma")]] double cosWithFma(double x) { return evaluate<true, Kind::Cosine>(x); }
+FMA_TARGET double sinWithFma(double x) { return evaluate<true, Kind::Sine>(x); }
+FMA_TARGET double cosWithFma(double x) { return evaluate<true, Kind::Cosine>(x); }
 
 // Until this is set (while static objects are made) the calls take the
 // Dekker variant, which gives the same bits.

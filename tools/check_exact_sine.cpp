@@ -4,10 +4,7 @@
 // core. Not part of the test suite: it takes a while.
 //
 // Most results are certified cheaply by the C library's sinl and cosl in
-// 80-bit long double: their error is a few ulps of the 64-bit significand
-// (2^-63), so a margin of 2^-58 relative is generous, and if the whole interval
-// sinl(x) +- margin rounds to our result, our result is the nearest double.
-// Where it does not, MPFR at 200 bits decides.
+// 80-bit long double, the rest by MPFR at 200 bits (tools/sine_reference.h).
 //
 //   check_exact_sine [ANGLES [PATTERNS [SEED]]]
 #include <mpfr.h>
@@ -25,6 +22,7 @@
 #include <vector>
 
 #include "engine/exact_sine.h"
+#include "tools/sine_reference.h"
 
 namespace {
 
@@ -38,32 +36,13 @@ struct Counts {
 
 std::mutex printLock;
 
-double mpfrReference(double x, bool cosine) {
-    mpfr_t arg, value;
-    mpfr_init2(arg, 53);
-    mpfr_init2(value, 200);
-    mpfr_set_d(arg, x, MPFR_RNDN);
-    if (cosine)
-        mpfr_cos(value, arg, MPFR_RNDN);
-    else
-        mpfr_sin(value, arg, MPFR_RNDN);
-    // The true value is at least 2^-150 relatively away from every midpoint
-    // between doubles, so rounding the 200-bit value once more is exact.
-    const double result = mpfr_get_d(value, MPFR_RNDN);
-    mpfr_clear(arg);
-    mpfr_clear(value);
-    return result;
-}
-
 void check(double x, bool cosine, Counts& counts) {
     const double got = cosine ? exactCos(x) : exactSin(x);
     ++counts.arguments;
-    const long double v = cosine ? cosl(x) : sinl(x);
-    const long double margin = std::fabs(v) * 0x1p-58L;
     double expected = got;
-    if (static_cast<double>(v - margin) != got || static_cast<double>(v + margin) != got) {
+    if (!certifiedByLongDouble(x, cosine, got)) {
         ++counts.byMpfr;
-        expected = mpfrReference(x, cosine);
+        expected = nearestSinOrCos(x, cosine);
     }
     if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected)) {
         ++counts.mismatches;

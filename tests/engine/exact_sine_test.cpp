@@ -11,31 +11,17 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/exact_sine_variants.h"
+#include "tools/sine_reference.h"
 
 namespace {
 
 enum class Fn { Sin, Cos };
 
-// The double nearest to sin x or cos x, from MPFR at 200 bits: no double's
-// sine or cosine comes within 2^-150 (relatively) of a midpoint between two
-// doubles, so rounding the 200-bit value to a double gives the nearest one.
-double nearest(double x, Fn fn) {
-    mpfr_t arg, value;
-    mpfr_init2(arg, 53);
-    mpfr_init2(value, 200);
-    mpfr_set_d(arg, x, MPFR_RNDN);
-    if (fn == Fn::Sin)
-        mpfr_sin(value, arg, MPFR_RNDN);
-    else
-        mpfr_cos(value, arg, MPFR_RNDN);
-    const double result = mpfr_get_d(value, MPFR_RNDN);
-    mpfr_clear(arg);
-    mpfr_clear(value);
-    return result;
-}
+double nearest(double x, Fn fn) { return nearestSinOrCos(x, fn == Fn::Cos); }
 
 double evaluate(double x, Fn fn) { return fn == Fn::Sin ? exactSin(x) : exactCos(x); }
 
@@ -118,17 +104,33 @@ TEST(ExactSine, UndecidedArgumentsTakeTheSlowPathAndGiveTheNearestDouble) {
     }
 }
 
-// Certifies most results cheaply with the C library's 80-bit sinl and cosl
-// (accurate to a few units of 2^-64, so a margin of 2^-59 is generous): if the
-// whole interval rounds to the result, it is the nearest double. The rest, and
-// everything where long double has no more digits than double, MPFR decides.
-bool certified(double x, Fn fn, double result) {
-    if constexpr (std::numeric_limits<long double>::digits < 64) return false;
-    const long double v = fn == Fn::Sin ? sinl(x) : cosl(x);
-    const long double margin = std::fabs(v) * 0x1p-59L;
-    return static_cast<double>(v - margin) == result && static_cast<double>(v + margin) == result;
+// The portrait's workers may all be in the slow path at once: MPFR's state is
+// per thread, and the slow path leaves its exponent range as it was.
+TEST(ExactSine, SlowPathWorksInManyThreadsAtOnceAndLeavesMpfrAsItWas) {
+    std::vector<double> args, expected;
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> huge(1e10, 1e300);
+    for (int i = 0; i < 200; ++i) {
+        args.push_back(huge(rng));
+        expected.push_back(nearest(args.back(), Fn::Sin));
+    }
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            mpfr_set_emin(-100 - t);
+            mpfr_set_emax(100 + t);
+            for (size_t i = 0; i < args.size(); ++i)
+                if (bits(exactSin(args[i])) != bits(expected[i])) ++wrong[t];
+            if (mpfr_get_emin() != -100 - t || mpfr_get_emax() != 100 + t) wrong[t] += 1000;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
+// Most results are certified by the C library's long double sine and cosine,
+// the rest by MPFR.
 TEST(ExactSine, MillionRandomAnglesGiveTheNearestDoubleWithAndWithoutFma) {
     std::mt19937_64 rng(20261213);
     std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
@@ -138,7 +140,7 @@ TEST(ExactSine, MillionRandomAnglesGiveTheNearestDoubleWithAndWithoutFma) {
         const double x = angle(rng);
         for (Fn fn : {Fn::Sin, Fn::Cos}) {
             const double got = evaluate(x, fn);
-            if (!certified(x, fn, got) && bits(got) != bits(nearest(x, fn))) {
+            if (!certifiedByLongDouble(x, fn == Fn::Cos, got) && bits(got) != bits(nearest(x, fn))) {
                 if (++wrong <= 10) ADD_FAILURE() << name(fn) << "(" << hex(x) << ") = " << hex(got);
             }
             const double plain = fn == Fn::Sin ? exactSinWithoutFma(x) : exactCosWithoutFma(x);
