@@ -188,6 +188,23 @@ TEST_F(VerifyTest, AVersionOnePictureIsVerifiedWithTheSystemSine) {
     EXPECT_NE(differs.out.find(": differs from its record: orbit 1 of 1"), std::string::npos) << differs.out;
 }
 
+// --from adds to a version-1 picture with its sine, and writes version 1
+// again: the chaotic orbit added agrees with a replay of the system's sine.
+TEST_F(VerifyTest, OrbitsAddedToAVersionOnePictureUseItsSine) {
+    PictureRecord old{2.5, ViewRanges{0.0, 0.0, TWO_PI, TWO_PI}, {}, MapSine::System};
+    const fs::path from = withRecord("old.png", old);
+    const fs::path added = folder / "added.png";
+    const ProgramRun render =
+        runProgram({"--render", added.string(), "--from", from.string(), "--orbit", "1,2,200000", "--quiet"});
+    ASSERT_EQ(render.code, 0) << render.err;
+    const PictureRecord record = recordOfFile(added);
+    EXPECT_EQ(record.sine, MapSine::System);
+    ASSERT_EQ(record.runs.size(), 1u);
+    const ProgramRun run = runProgram({"--verify", added.string()});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("version-1 picture"), std::string::npos) << run.out;
+}
+
 TEST(VerifyProgram, AFileItCannotReadExitsWithTwo) {
     const fs::path folder = fs::temp_directory_path() / ("dezorir-verify-bad-" + std::to_string(::getpid()));
     fs::create_directories(folder);
