@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/bench_viewer_window.h"
 #include "dialogs/color.h"
 #include "engine/replay.h"
 #include "platform/pmgpi.h"
@@ -71,15 +72,9 @@ BENCHMARK(BM_OpenAtOtherSize)->Unit(benchmark::kMillisecond)->Iterations(2)->Use
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("DEZORIR_HELP_PATH", BENCH_HELP_PATH, 0);
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    HWND frame = createMainWindow(hab, &client);
-    if (!frame) return 1;
-    TestResizeClient(client, WIDTH, HEIGHT);
-    TestPumpUntil([] { return viewer.clientSize.cx == WIDTH && viewer.backing.valid; });
-    TestPumpEvents();
+    ViewerWindow window = openViewerWindow(WIDTH, HEIGHT);
+    if (!window.frame) return 1;
+    client = window.client;
 
     const fs::path folder = fs::temp_directory_path() / ("dezorir-open-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -96,8 +91,6 @@ int main(int argc, char** argv) {
     reporter.printRatio("BM_OpenAtSavedSize/iterations:5/real_time", "BM_OpenAtOtherSize/iterations:2/real_time");
 
     fs::remove_all(folder);
-    WinDestroyWindow(frame);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
+    closeViewerWindow(window);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bench/bench_util.h"
+#include "bench/bench_viewer_window.h"
 #include "engine/orbit.h"
 #include "engine/vector_state.h"
 #include "platform/testing.h"
@@ -114,22 +115,14 @@ BENCHMARK(BM_PressToFirstPel)->UseManualTime()->Iterations(20)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("DEZORIR_HELP_PATH", BENCH_HELP_PATH, 0);
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    HWND frame = createMainWindow(hab, &client);
-    if (!frame) return 1;
-    TestResizeClient(client, 1920, 1080);
-    TestPumpUntil([] { return viewer.clientSize.cx == 1920 && viewer.backing.valid; });
-    TestPumpEvents();
+    ViewerWindow window = openViewerWindow(1920, 1080);
+    if (!window.frame) return 1;
+    client = window.client;
 
     ThroughputReporter& reporter = runBenchmarks(argc, argv);
     reporter.printRatio("BM_TracerOnWindow/iterations:5/manual_time", "BM_BareStep");
     reporter.printRatio("BM_TracerOnWindow/iterations:5/manual_time", "BM_BareStepSystemSine");
 
-    WinDestroyWindow(frame);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
+    closeViewerWindow(window);
     return 0;
 }
