@@ -37,19 +37,9 @@ std::vector<ULONG> pelsOf(const fs::path& path) {
     return pels;
 }
 
-class VerifyTest : public viewer_test::ViewerTest {
+class VerifyTest : public viewer_test::ViewerWithFolderTest {
 protected:
-    void SetUp() override {
-        ViewerTest::SetUp();
-        folder = fs::temp_directory_path() / ("dezorir-verify-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        TestClearFileDialogs();
-    }
-    void TearDown() override {
-        fs::remove_all(folder);
-        ViewerTest::TearDown();
-    }
+    VerifyTest() : ViewerWithFolderTest("verify") {}
 
     // Save Picture, as shown, to a file.
     void saveAsShown(const fs::path& path) {
@@ -68,8 +58,6 @@ protected:
         EXPECT_TRUE(PngWriteWindow(client, path.c_str(), PICTURE_KEYWORD, formatPicture(record), &error)) << error;
         return path;
     }
-
-    fs::path folder;
 };
 
 TEST_F(VerifyTest, APictureSavedByTheViewerAndARenderAgreeWithTheirRecords) {

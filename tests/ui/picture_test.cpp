@@ -19,19 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PictureTest : public ViewerTest {
+class PictureTest : public ViewerWithFolderTest {
 protected:
-    void SetUp() override {
-        ViewerTest::SetUp();
-        folder = fs::temp_directory_path() / ("dezorir-picture-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        TestClearFileDialogs();
-    }
-    void TearDown() override {
-        fs::remove_all(folder);
-        ViewerTest::TearDown();
-    }
+    PictureTest() : ViewerWithFolderTest("picture") {}
 
     // Save Picture with the size dialog answered and the file chosen.
     void save(const std::string& path, bool asShown, LONG width = 0, LONG height = 0) {
@@ -109,8 +99,6 @@ protected:
         EXPECT_TRUE(PngWriteWindow(client, longer.c_str(), PICTURE_KEYWORD, formatPicture(record), &error)) << error;
         return record;
     }
-
-    fs::path folder;
 };
 
 TEST_F(PictureTest, TheRecordCountsEveryIterateAndAFocusChangeCountsOn) {
