@@ -126,6 +126,7 @@ bool orbitOf(const std::string& text, OrbitOption* orbit, std::string* error) {
 struct Seen {
     std::vector<std::string> pictures;
     std::string firstRenderOption;
+    std::string firstDrawingOption;  // the first but --render, --verify and --quiet
     bool color = false, iterates = false, palette = false, from = false;
 };
 
@@ -146,6 +147,9 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
     };
     std::string text;
     if (a != "--render" && a != "--verify" && seen.firstRenderOption.empty()) seen.firstRenderOption = a;
+    // --verify takes --quiet, and no other option.
+    if (a != "--render" && a != "--verify" && a != "--quiet" && seen.firstDrawingOption.empty())
+        seen.firstDrawingOption = a;
     if (a == "--verify") {
         if (c.mode == CommandMode::Verify) return refuse(error, "--verify is given twice");
         if (c.mode == CommandMode::Render) return refuse(error, "--render and --verify go one at a time");
@@ -226,8 +230,8 @@ bool checkWhole(CommandLine& c, const Seen& seen, std::string* error) {
     }
     if (!seen.pictures.empty()) return refuse(error, "unexpected argument '" + seen.pictures[0] + "'");
     if (c.mode == CommandMode::Verify) {
-        if (!seen.firstRenderOption.empty())
-            return refuse(error, seen.firstRenderOption + " does not go with --verify, which takes the picture alone");
+        if (!seen.firstDrawingOption.empty())
+            return refuse(error, seen.firstDrawingOption + " does not go with --verify, which takes the picture alone");
         return true;
     }
     if (seen.from && c.kGiven) return refuse(error, "--k and --from contradict each other: the picture brings its K");
@@ -313,7 +317,7 @@ bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fro
 std::string usageText() {
     return R"(Usage: dezorir [PICTURE.png]
        dezorir --render OUT.png [OPTION]...
-       dezorir --verify PICTURE.png
+       dezorir --verify PICTURE.png [--quiet]
        dezorir --help | --version
 
 Without arguments the viewer starts; given a picture it saved, it starts and
@@ -321,7 +325,7 @@ opens that picture. With --render it draws a picture without a window or a
 display and writes it to OUT.png, with the record that the viewer's Open
 Picture and --from draw it again from. With --verify it draws a saved
 picture again from its record and checks it against the file: every orbit's
-end point bit for bit, and every pel.
+end point bit for bit, and every pel; of the options below it takes --quiet.
 
 Options of --render:
   --size WxH             the picture's size in pels, each side 1 to 8192

@@ -1,5 +1,7 @@
 #include "cli/verify.h"
 
+#include "cli/progress.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,7 +107,16 @@ int verifyCommand(const CommandLine& command) {
         PlotFrame frame;
         layoutSurface(drawn.bitmap.hps, drawnSize, record.ranges, frame);
         std::vector<OrbitPoint> reached;
-        replayPicture(record, frame, drawn.bitmap.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; }, &reached);
+        {
+            RenderProgress progress(pictureIterates(record), command.quiet);
+            replayPicture(
+                record, frame, drawn.bitmap.hps, NULLHANDLE,
+                [&progress](uint64_t done, uint64_t) {
+                    progress.replayed.store(done);
+                    return true;
+                },
+                &reached);
+        }
         resetPlotClip(drawn.bitmap.hps);
         drawAxes(drawn.bitmap.hps, frame);
 

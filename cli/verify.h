@@ -9,4 +9,5 @@
 // stdout and returns 0 when everything agrees, EXIT_DIFFERS when something
 // differs (the line names the first orbit or pel that does), and
 // EXIT_BAD_ARGUMENTS, with a line on stderr, for a file it cannot read.
+// While it draws it says on stderr what a render says, unless --quiet.
 int verifyCommand(const CommandLine& command);

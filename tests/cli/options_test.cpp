@@ -48,6 +48,10 @@ TEST(CommandLine, WithoutArgumentsOrWithAPictureTheViewerStarts) {
     ASSERT_TRUE(verify.ok) << verify.error;
     EXPECT_EQ(verify.command.mode, CommandMode::Verify);
     EXPECT_EQ(verify.command.picture, "kept.png");
+    EXPECT_FALSE(verify.command.quiet);
+    Parsed quiet = parse({"--quiet", "--verify", "kept.png"});
+    ASSERT_TRUE(quiet.ok) << quiet.error;
+    EXPECT_TRUE(quiet.command.quiet);
 }
 
 TEST(CommandLine, ARenderTakesTheViewersDefaults) {
@@ -226,6 +230,8 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithOneLineSayingWhy) {
         {{"--render", "o.png", "--verify", "a.png"}, "dezorir: --render and --verify go one at a time"},
         {{"--verify", "a.png", "--size", "10x10"},
          "dezorir: --size does not go with --verify, which takes the picture alone"},
+        {{"--verify", "a.png", "--quiet", "--k", "1"},
+         "dezorir: --k does not go with --verify, which takes the picture alone"},
     };
     for (const Case& c : cases) {
         RenderPlan plan;
