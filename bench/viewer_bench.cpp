@@ -1,5 +1,6 @@
 // The viewer's tracer on its real window (shown, 1920 x 1080, the GUI thread
-// pumping events meanwhile) against the bare map, in one run; the time that
+// pumping events meanwhile) against the bare map, with the map's own sine and
+// with the C library's, in one run; the time that
 // stopTracer takes; and the time from a button-1 press to the first orbit pel
 // on the window surface.
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "bench/bench_util.h"
+#include "bench/bench_viewer_window.h"
 #include "engine/orbit.h"
 #include "engine/vector_state.h"
 #include "platform/testing.h"
@@ -24,17 +26,20 @@ constexpr OrbitPoint START{0.05, 3.0};
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+template <OrbitPoint (*Step)(OrbitPoint, double)>
 void BM_BareStep(benchmark::State& state) {
     cleanVectorState();
     OrbitPoint p = START;
     const double k = viewer.tracer.k.load();
     for (auto _ : state) {
-        p = stepStandardMap(p, k);
+        p = Step(p, k);
         benchmark::DoNotOptimize(p);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BareStep);
+BENCHMARK(BM_BareStep<stepStandardMap>)->Name("BM_BareStep");
+// The loop as it ran before the map had its own sine: the speed to keep.
+BENCHMARK(BM_BareStep<stepStandardMapSystemSine>)->Name("BM_BareStepSystemSine");
 
 // Runs the GUI thread's message loop for a while, as the program does.
 void runMessageLoopFor(std::chrono::milliseconds time) {
@@ -110,21 +115,14 @@ BENCHMARK(BM_PressToFirstPel)->UseManualTime()->Iterations(20)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("DEZORIR_HELP_PATH", BENCH_HELP_PATH, 0);
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    HWND frame = createMainWindow(hab, &client);
-    if (!frame) return 1;
-    TestResizeClient(client, 1920, 1080);
-    TestPumpUntil([] { return viewer.clientSize.cx == 1920 && viewer.backing.valid; });
-    TestPumpEvents();
+    ViewerWindow window = openViewerWindow(1920, 1080);
+    if (!window.frame) return 1;
+    client = window.client;
 
     ThroughputReporter& reporter = runBenchmarks(argc, argv);
     reporter.printRatio("BM_TracerOnWindow/iterations:5/manual_time", "BM_BareStep");
+    reporter.printRatio("BM_TracerOnWindow/iterations:5/manual_time", "BM_BareStepSystemSine");
 
-    WinDestroyWindow(frame);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
+    closeViewerWindow(window);
     return 0;
 }

@@ -126,6 +126,7 @@ bool orbitOf(const std::string& text, OrbitOption* orbit, std::string* error) {
 struct Seen {
     std::vector<std::string> pictures;
     std::string firstRenderOption;
+    std::string firstDrawingOption;  // the first but --render, --verify and --quiet
     bool color = false, iterates = false, palette = false, from = false;
 };
 
@@ -145,8 +146,19 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
         return true;
     };
     std::string text;
-    if (a != "--render" && seen.firstRenderOption.empty()) seen.firstRenderOption = a;
+    if (a != "--render" && a != "--verify" && seen.firstRenderOption.empty()) seen.firstRenderOption = a;
+    // --verify takes --quiet, and no other option.
+    if (a != "--render" && a != "--verify" && a != "--quiet" && seen.firstDrawingOption.empty())
+        seen.firstDrawingOption = a;
+    if (a == "--verify") {
+        if (c.mode == CommandMode::Verify) return refuse(error, "--verify is given twice");
+        if (c.mode == CommandMode::Render) return refuse(error, "--render and --verify go one at a time");
+        c.mode = CommandMode::Verify;
+        if (!value("PICTURE.png", &c.picture)) return false;
+        return !c.picture.empty() || refuse(error, "--verify needs a file name");
+    }
     if (a == "--render") {
+        if (c.mode == CommandMode::Verify) return refuse(error, "--render and --verify go one at a time");
         if (c.mode == CommandMode::Render) return refuse(error, "--render is given twice");
         c.mode = CommandMode::Render;
         if (!value("OUT.png", &c.output)) return false;
@@ -217,6 +229,11 @@ bool checkWhole(CommandLine& c, const Seen& seen, std::string* error) {
         return true;
     }
     if (!seen.pictures.empty()) return refuse(error, "unexpected argument '" + seen.pictures[0] + "'");
+    if (c.mode == CommandMode::Verify) {
+        if (!seen.firstDrawingOption.empty())
+            return refuse(error, seen.firstDrawingOption + " does not go with --verify, which takes the picture alone");
+        return true;
+    }
     if (seen.from && c.kGiven) return refuse(error, "--k and --from contradict each other: the picture brings its K");
     if (seen.from && c.rangesGiven)
         return refuse(error, "--ranges and --from contradict each other: the picture brings its ranges");
@@ -300,12 +317,15 @@ bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fro
 std::string usageText() {
     return R"(Usage: dezorir [PICTURE.png]
        dezorir --render OUT.png [OPTION]...
+       dezorir --verify PICTURE.png [--quiet]
        dezorir --help | --version
 
 Without arguments the viewer starts; given a picture it saved, it starts and
 opens that picture. With --render it draws a picture without a window or a
 display and writes it to OUT.png, with the record that the viewer's Open
-Picture and --from draw it again from.
+Picture and --from draw it again from. With --verify it draws a saved
+picture again from its record and checks it against the file: every orbit's
+end point bit for bit, and every pel; of the options below it takes --quiet.
 
 Options of --render:
   --size WxH             the picture's size in pels, each side 1 to 8192
@@ -334,8 +354,14 @@ Options of --render:
 
 Orbits are drawn in the order given, then the portrait, then the axes.
 
-Exit status: 0 when done; 2 for a bad argument, a picture that cannot be
-read or a file that cannot be written.
+A picture of record version 2 (what this program writes) draws the same
+pels on every machine: its orbits are stepped with the map's own correctly
+rounded sine. One of version 1 was drawn with the C library's sine and is
+drawn again with it, so it keeps its pels on the machine that made it.
+
+Exit status: 0 when done (--verify: when the picture agrees with its record);
+1 when --verify finds a difference; 2 for a bad argument, a picture that
+cannot be read or a file that cannot be written.
 )";
 }
 

@@ -14,7 +14,7 @@
 #include "platform/os2def.h"
 #include "plot/world.h"
 
-enum class CommandMode { Viewer, Render, Help, Version };
+enum class CommandMode { Viewer, Render, Verify, Help, Version };
 
 // The size of a rendered picture when neither --size nor --from gives one.
 inline constexpr LONG RENDER_DEFAULT_WIDTH = 1920;
@@ -24,6 +24,8 @@ inline constexpr uint64_t RENDER_DEFAULT_ORBIT_ITERATES = 100'000;
 // The exit code of a refused command line, a picture that cannot be read or
 // a file that cannot be written.
 inline constexpr int EXIT_BAD_ARGUMENTS = 2;
+// The exit code of --verify when the picture differs from its record.
+inline constexpr int EXIT_DIFFERS = 1;
 
 struct OrbitOption {
     OrbitPoint start;
@@ -33,7 +35,7 @@ struct OrbitOption {
 
 struct CommandLine {
     CommandMode mode = CommandMode::Viewer;
-    std::string picture;  // the viewer: a picture to open at start-up, or none
+    std::string picture;  // the viewer: a picture to open at start-up, or none; --verify: the picture
     // --render: the file, and what was given; unset values take the
     // defaults or the --from picture's.
     std::string output;

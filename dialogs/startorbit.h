@@ -17,5 +17,6 @@ enum : USHORT {
 
 // Dialog procedure; the creation parameter is the caller's OrbitPoint*, shown
 // at first and written only at an OK whose fields both hold numbers within
-// [0, 2 pi], as the ranges dialog checks them.
+// [0, 2 pi], as the ranges dialog checks them, or the value shown at first:
+// a field left unchanged gives the caller's value as it was.
 MRESULT StartOrbitDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);

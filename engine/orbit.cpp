@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/exact_sine.h"
+
 double reduceAngle(double s) {
     // Inside one period on either side fmod returns s itself; inside the
     // second, s - TWO_PI is exact by Sterbenz's lemma and is what fmod returns.
@@ -13,10 +15,21 @@ double reduceAngle(double s) {
     return std::fmod(s, TWO_PI);
 }
 
-OrbitPoint stepStandardMap(OrbitPoint point, double k) {
-    const double j = point.j + k * std::sin(point.theta);
+namespace {
+
+template <double (*Sine)(double)>
+OrbitPoint step(OrbitPoint point, double k) {
+    const double j = point.j + k * Sine(point.theta);
     double r = reduceAngle(point.theta + j);
     // Strictly below zero: a remainder of -0.0 stays as it is.
     if (r < 0.0) r = r + TWO_PI;
     return {j, r};
 }
+
+double systemSine(double x) { return std::sin(x); }
+
+}  // namespace
+
+OrbitPoint stepStandardMap(OrbitPoint point, double k) { return step<exactSin>(point, k); }
+
+OrbitPoint stepStandardMapSystemSine(OrbitPoint point, double k) { return step<systemSine>(point, k); }

@@ -2,7 +2,9 @@
 //
 // The map takes (J, theta) to J' = J + K sin(theta) and theta' = (theta + J')
 // reduced into [0, 2 pi] by fmod plus 2 pi on a negative remainder. J is never
-// reduced.
+// reduced. The sine is the correctly rounded one (engine/exact_sine.h) and
+// every other operation one IEEE-754 operation in a fixed order, so an orbit
+// is the same on every machine.
 #pragma once
 
 #include <atomic>
@@ -17,6 +19,23 @@ double reduceAngle(double s);
 
 OrbitPoint stepStandardMap(OrbitPoint point, double k);
 
+// The same step with the C library's sine, as pictures made before the map
+// had its own sine were drawn: they are replayed with it. Its last bits
+// depend on the C library and the processor.
+OrbitPoint stepStandardMapSystemSine(OrbitPoint point, double k);
+
+// Which sine an orbit is stepped with: the map's own (stepStandardMap), or
+// the C library's, as a picture of record version 1 was drawn.
+enum class MapSine { Exact, System };
+
+template <MapSine Sine>
+inline OrbitPoint stepStandardMapWith(OrbitPoint point, double k) {
+    if constexpr (Sine == MapSine::System)
+        return stepStandardMapSystemSine(point, k);
+    else
+        return stepStandardMap(point, k);
+}
+
 // Runs one orbit from `start` until `stop()` says so, and gives back the first
 // point not plotted. Each iterate is mapped with the frame as it is at that
 // moment and set on the window surface, then on the bitmap surface; K is read
@@ -25,8 +44,8 @@ OrbitPoint stepStandardMap(OrbitPoint point, double k);
 //
 // A surface is anything with setPel(PagePoint); the control block is anything
 // with an atomic `k`. Both are template parameters so that the loop pays no
-// indirect call per pel.
-template <class Control, class WindowSurface, class BitmapSurface, class StopTest>
+// indirect call per pel. The map's sine is the first template parameter.
+template <MapSine Sine = MapSine::Exact, class Control, class WindowSurface, class BitmapSurface, class StopTest>
 OrbitPoint traceOrbit(OrbitPoint start, const Control& control, const PlotFrame& frame,
                       WindowSurface& window, BitmapSurface& bitmap, StopTest&& stop) {
     // Two scalars, each held in a register of its own: GCC otherwise tends to
@@ -39,7 +58,7 @@ OrbitPoint traceOrbit(OrbitPoint start, const Control& control, const PlotFrame&
         const PagePoint pel = worldToPage(frame, j, theta);
         window.setPel(pel);
         bitmap.setPel(pel);
-        const OrbitPoint next = stepStandardMap({j, theta}, control.k.load(std::memory_order_relaxed));
+        const OrbitPoint next = stepStandardMapWith<Sine>({j, theta}, control.k.load(std::memory_order_relaxed));
         j = next.j;
         theta = next.theta;
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr const char* MAGIC = "dezorir-picture";
-// The version written; the reader takes the versions from 1 to it.
-constexpr uint64_t VERSION = 1;
 // What a message quotes of a field read from a file, at most.
 constexpr size_t EXCERPT_BYTES = 24;
 
@@ -50,8 +48,9 @@ private:
     size_t number_ = 0;
 };
 
-// A whole field as a finite double, nothing before or after it.
-bool readDouble(std::string_view field, double* value) {
+// A whole field as a finite double, nothing before or after it. A zero reads
+// as +0 unless the sign is kept: an end point is compared bit for bit.
+bool readDouble(std::string_view field, double* value, bool keepSign = false) {
     if (field.empty() || field.size() > 40 || field.front() == ' ' || field.front() == '+') return false;
     char text[48];
     std::memcpy(text, field.data(), field.size());
@@ -60,7 +59,7 @@ bool readDouble(std::string_view field, double* value) {
     errno = 0;
     const double v = std::strtod(text, &end);
     if (end != text + field.size() || !std::isfinite(v)) return false;
-    *value = v == 0.0 ? 0.0 : v;
+    *value = v == 0.0 && !keepSign ? 0.0 : v;
     return true;
 }
 
@@ -100,7 +99,8 @@ std::string excerpt(std::string_view field) {
 }
 
 // The fields of an orbit line, its name included, in a version of the record.
-size_t orbitFields(uint64_t) { return 5; }
+// Version 1 was drawn with the system's sine and knows no end points.
+size_t orbitFields(uint64_t version) { return version == 1 ? 5 : 7; }
 
 std::string lineError(size_t line, const char* what) {
     char text[160];
@@ -110,10 +110,13 @@ std::string lineError(size_t line, const char* what) {
 
 }  // namespace
 
+int pictureVersion(const PictureRecord& record) { return record.sine == MapSine::Exact ? PICTURE_VERSION : 1; }
+
 std::string formatPicture(const PictureRecord& record) {
+    const int version = pictureVersion(record);
     std::string out = MAGIC;
     out += ' ';
-    out += std::to_string(VERSION);
+    out += std::to_string(version);
     out += "\nk";
     appendNumber(out, record.k);
     out += "\nranges";
@@ -126,7 +129,12 @@ std::string formatPicture(const PictureRecord& record) {
         out += "orbit";
         appendNumber(out, run.start.j);
         appendNumber(out, run.start.theta);
-        out += ' ' + std::to_string(run.colorIndex) + ' ' + std::to_string(run.iterates) + '\n';
+        out += ' ' + std::to_string(run.colorIndex) + ' ' + std::to_string(run.iterates);
+        if (version >= 2) {
+            appendNumber(out, run.end.j);
+            appendNumber(out, run.end.theta);
+        }
+        out += '\n';
     }
     out += "end\n";
     return out;
@@ -148,11 +156,12 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
     std::vector<std::string_view> f;
     if (!lines.next(&f) || f.size() != 2 || f[0] != MAGIC) return fail("this is not a picture record of DEZorir.");
     uint64_t version = 0;
-    if (!readCount(f[1], VERSION, &version) || version < 1)
-        return fail("the picture record has version " + excerpt(f[1]) + "; this program reads version " +
-                    std::to_string(VERSION) + ".");
+    if (!readCount(f[1], PICTURE_VERSION, &version) || version < 1)
+        return fail("the picture record has version " + excerpt(f[1]) + "; this program reads versions 1 and " +
+                    std::to_string(PICTURE_VERSION) + ".");
 
     PictureRecord read;
+    read.sine = version == 1 ? MapSine::System : MapSine::Exact;
     if (!lines.next(&f) || f.size() != 2 || f[0] != "k") return fail(lineError(lines.number(), "K is missing."));
     if (!readDouble(f[1], &read.k) || read.k < 0.0 || read.k > PICTURE_MAX_K)
         return fail(lineError(lines.number(), "K must be a number from 0 to 10."));
@@ -193,6 +202,11 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
         run.colorIndex = color;
         if (!readCount(f[4], PICTURE_MAX_ITERATES, &run.iterates))
             return fail(lineError(lines.number(), "an orbit's iterates must be a whole number up to 10^13."));
+        // The map keeps theta within [0, 2 pi]; J stays finite.
+        if (version >= 2 && (!readDouble(f[5], &run.end.j, true) || !readDouble(f[6], &run.end.theta, true) ||
+                             !(run.end.theta >= 0.0 && run.end.theta <= TWO_PI)))
+            return fail(lineError(lines.number(),
+                                  "an orbit's end point must be two finite numbers, its theta from 0 to 2 pi."));
         read.runs.push_back(run);
     }
     // Nothing may follow the end line but one empty line.

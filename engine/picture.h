@@ -11,19 +11,30 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/orbit.h"
 #include "platform/os2def.h"
 #include "plot/world.h"
+
+inline constexpr double UNKNOWN_END = __builtin_nan("");
 
 struct OrbitRun {
     OrbitPoint start;
     LONG colorIndex = 0;
     uint64_t iterates = 0;  // pels drawn: the start and the points after it
+    // The point reached: the first point not drawn, after `iterates` steps
+    // from the start, where the orbit goes on if continued. NaN where it is
+    // not known (an orbit of a version-1 record until it is drawn again).
+    OrbitPoint end{UNKNOWN_END, UNKNOWN_END};
 };
 
 struct PictureRecord {
     double k = 0.0;
     ViewRanges ranges;
     std::vector<OrbitRun> runs;  // in the order drawn
+    // The sine the orbits were drawn with: the map's own for what this
+    // program draws, the C library's for a record of version 1, whose
+    // orbits are drawn again with it.
+    MapSine sine = MapSine::Exact;
 };
 
 // What a record read from outside may hold.
@@ -34,13 +45,20 @@ inline constexpr size_t PICTURE_MAX_TEXT = 8 * 1024 * 1024;
 // The keyword of the text chunk that carries the record in a PNG.
 inline constexpr const char* PICTURE_KEYWORD = "dezorir-picture";
 
+// The record's version in text: 2, with the end points, for a record of the
+// map's own sine; 1, as it was read, for one of the C library's sine.
+inline constexpr int PICTURE_VERSION = 2;
+int pictureVersion(const PictureRecord& record);
+
 // The record as text, in the versioned format of docs/picture-record-format.md;
 // every number reads back as the same double.
 std::string formatPicture(const PictureRecord& record);
 
 // Reads a record's text and checks it whole: the version, finite numbers,
 // ranges within [0, 2 pi] with min < max, K from 0 to PICTURE_MAX_K, colour
-// indices from `colors`, counts and size within the limits above. On failure
+// indices from `colors`, end points with theta within [0, 2 pi], counts and
+// size within the limits above. A version-1 record comes back with the
+// system's sine and unknown end points. On failure
 // *record is unchanged and *error says what is wrong, in a sentence.
 bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRecord* record, std::string* error);
 

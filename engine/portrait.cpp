@@ -164,8 +164,13 @@ struct Batch {
     // Those placed whose pels are to be set.
     std::vector<uint32_t> setOffset = std::vector<uint32_t>(ITERATES_PER_BATCH);
     std::vector<uint32_t> setRun = std::vector<uint32_t>(ITERATES_PER_BATCH);
-    // The iterates of each run in the batch.
-    std::vector<std::pair<uint32_t, uint64_t>> counts;
+    // The iterates of each run in the batch, and the point they reached.
+    struct Count {
+        uint32_t run;
+        uint64_t iterates;
+        OrbitPoint reached;
+    };
+    std::vector<Count> counts;
     // The writer the offsets were computed with, its layout number, the
     // owners of the first space then, and the pels of the second where it
     // places alike.
@@ -471,9 +476,10 @@ void writeBatch(Portrait& p, Batch& b) {
         p.flushed = now;
     }
     uint64_t total = 0;
-    for (const auto& [run, count] : b.counts) {
-        p.progress.drawn[run] += count;
-        total += count;
+    for (const Batch::Count& c : b.counts) {
+        p.progress.drawn[c.run] += c.iterates;
+        p.progress.reached[c.run] = c.reached;
+        total += c.iterates;
     }
     p.progress.iterates.fetch_add(total, std::memory_order_relaxed);
     takePlacement(p, b);
@@ -509,7 +515,7 @@ bool takeSeed(Portrait& p, Slot& slot) {
 
 // Steps the first N slots `rounds` times each, in turn, into the batch. The
 // orbits are independent, so the processor overlaps their steps.
-template <int N>
+template <int N, MapSine Sine>
 void stepRounds(Slot* slots, int rounds, double k, Batch& b) {
     double j[N], theta[N];
     for (int i = 0; i < N; ++i) {
@@ -523,7 +529,7 @@ void stepRounds(Slot* slots, int rounds, double k, Batch& b) {
             b.theta[n] = theta[i];
             b.run[n] = slots[i].run;
             ++n;
-            const OrbitPoint next = stepStandardMap({j[i], theta[i]}, k);
+            const OrbitPoint next = stepStandardMapWith<Sine>({j[i], theta[i]}, k);
             j[i] = next.j;
             theta[i] = next.theta;
         }
@@ -537,14 +543,15 @@ void stepRounds(Slot* slots, int rounds, double k, Batch& b) {
     }
 }
 
-template <int N>
+template <int N, MapSine Sine>
 void stepActive(int active, Slot* slots, int rounds, double k, Batch& b) {
     if (active == N)
-        stepRounds<N>(slots, rounds, k, b);
+        stepRounds<N, Sine>(slots, rounds, k, b);
     else if constexpr (N > 1)
-        stepActive<N - 1>(active, slots, rounds, k, b);
+        stepActive<N - 1, Sine>(active, slots, rounds, k, b);
 }
 
+template <MapSine Sine>
 void worker(Portrait& p) {
     cleanVectorState();
     const double k = p.job.k;
@@ -561,14 +568,14 @@ void worker(Portrait& p) {
             uint64_t rounds =
                 static_cast<uint64_t>(std::min((ITERATES_PER_BATCH - batch.size) / active, ROUNDS_PER_STOP_TEST));
             for (int i = 0; i < active; ++i) rounds = std::min(rounds, slots[i].left);
-            stepActive<PORTRAIT_ORBITS_PER_WORKER>(active, slots, static_cast<int>(rounds), k, batch);
+            stepActive<PORTRAIT_ORBITS_PER_WORKER, Sine>(active, slots, static_cast<int>(rounds), k, batch);
             for (int i = 0; i < active;) {
                 Slot& s = slots[i];
                 if (s.left != 0) {
                     ++i;
                     continue;
                 }
-                batch.counts.emplace_back(s.run, s.counted);
+                batch.counts.push_back({s.run, s.counted, {s.j, s.theta}});
                 // The last slot takes a finished one's place when no seed is left.
                 if (!takeSeed(p, s)) s = slots[--active];
             }
@@ -579,7 +586,7 @@ void worker(Portrait& p) {
         }
         for (int i = 0; i < active; ++i) {
             if (slots[i].counted == 0) continue;
-            batch.counts.emplace_back(slots[i].run, slots[i].counted);
+            batch.counts.push_back({slots[i].run, slots[i].counted, {slots[i].j, slots[i].theta}});
             slots[i].counted = 0;
         }
         if (batch.size == 0) continue;
@@ -589,7 +596,14 @@ void worker(Portrait& p) {
     }
 }
 
-void workerThread(void* argument) { worker(*static_cast<Portrait*>(argument)); }
+void work(Portrait& p) {
+    if (p.job.sine == MapSine::System)
+        worker<MapSine::System>(p);
+    else
+        worker<MapSine::Exact>(p);
+}
+
+void workerThread(void* argument) { work(*static_cast<Portrait*>(argument)); }
 
 // The colour of each run on a space, as the space's writer sets it.
 std::vector<uint32_t> runColors(HPS hps, const std::vector<OrbitRun>& runs) {
@@ -649,12 +663,15 @@ bool drawInTurn(const PortraitJob& job, HPS first, HPS second, PortraitProgress&
             GpiSetColor(first, run.colorIndex);
             if (second) GpiSetColor(second, run.colorIndex);
             CalledPels a{first}, b{second};
-            from = traceOrbit(from, control, job.frame, a, b, [&n] {
+            const auto stop = [&n] {
                 if (n == 0) return true;
                 --n;
                 return false;
-            });
+            };
+            from = job.sine == MapSine::System ? traceOrbit<MapSine::System>(from, control, job.frame, a, b, stop)
+                                               : traceOrbit(from, control, job.frame, a, b, stop);
             progress.drawn[r] += batch;
+            progress.reached[r] = from;
             progress.iterates.fetch_add(batch, std::memory_order_relaxed);
             DosExitCritSec();
             left -= batch;
@@ -698,6 +715,8 @@ bool drawPortrait(const PortraitJob& job, HPS first, HPS second, int workers, Po
     Portrait p{job, progress};
     DosEnterCritSec();
     progress.drawn.assign(job.runs.size(), 0);
+    progress.reached.resize(job.runs.size());
+    for (size_t i = 0; i < job.runs.size(); ++i) progress.reached[i] = job.runs[i].start;
     progress.iterates.store(0, std::memory_order_relaxed);
     prepare(first, job.frame);
     if (second) prepare(second, job.frame);
@@ -728,7 +747,7 @@ bool drawPortrait(const PortraitJob& job, HPS first, HPS second, int workers, Po
             if (DosCreateThread(&tid, workerThread, &p, CREATE_READY, WORKER_STACK_SIZE) == NO_ERROR)
                 threads.push_back(tid);
         }
-        worker(p);
+        work(p);
         for (TID& tid : threads) DosWaitThread(&tid, DCWW_WAIT);
     }
 
@@ -769,6 +788,8 @@ void startPortrait(PortraitControl& control, PortraitJob job) {
     control.progress.iterates.store(0);
     DosEnterCritSec();
     control.progress.drawn.assign(control.job.runs.size(), 0);
+    control.progress.reached.clear();
+    for (const OrbitRun& run : control.job.runs) control.progress.reached.push_back(run.start);
     DosExitCritSec();
     control.ended.store(false);
     if (DosCreateThread(&control.thread, coordinatorThread, &control, CREATE_READY, COORDINATOR_STACK_SIZE) == NO_ERROR)

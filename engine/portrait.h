@@ -47,6 +47,7 @@ struct PortraitJob {
     double k = 0.0;
     PlotFrame frame;
     std::vector<OrbitRun> runs;
+    MapSine sine = MapSine::Exact;  // the sine of the picture it adds to
 };
 
 // The worker threads to use: one per core the system reports, at least one.
@@ -70,13 +71,17 @@ struct PortraitProgress {
     // inside the critical section together with the pels, so that a reader
     // inside the section sees counts and pels that agree.
     std::vector<uint64_t> drawn;
+    // Where each run's drawn iterates have brought it: the first point not
+    // drawn (the start while none is), written together with drawn.
+    std::vector<OrbitPoint> reached;
 };
 
 // Draws the job onto one presentation space or two (a window and its bitmap),
 // as the tracer draws: page units, the frame's plot clip, the direct pel
 // writers, each batch of pels inside the critical section. Blocks until every
 // run is drawn or progress.stop is set, with `workers` threads. Returns true
-// when every run was drawn whole; progress.drawn holds the counts either way.
+// when every run was drawn whole; progress.drawn holds the counts and
+// progress.reached the points reached either way.
 // The spaces keep the plot clip, as after replayPicture. Where a space gives
 // no pel writer, the runs are drawn one after another on the calling thread.
 bool drawPortrait(const PortraitJob& job, HPS first, HPS second, int workers, PortraitProgress& progress);

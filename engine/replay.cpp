@@ -1,6 +1,7 @@
 #include "engine/replay.h"
 
 #include <atomic>
+#include <utility>
 
 #include "engine/orbit.h"
 #include "engine/vector_state.h"
@@ -58,18 +59,27 @@ void prepare(HPS hps, const PlotFrame& frame) {
     setPlotClip(hps, frame);
 }
 
+// One run's orbit with the record's sine.
+template <class... Args>
+OrbitPoint traceWith(MapSine sine, Args&&... args) {
+    if (sine == MapSine::System) return traceOrbit<MapSine::System>(std::forward<Args>(args)...);
+    return traceOrbit<MapSine::Exact>(std::forward<Args>(args)...);
+}
+
 }  // namespace
 
 bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
-                   const std::function<bool(uint64_t, uint64_t)>& progress) {
+                   const std::function<bool(uint64_t, uint64_t)>& progress, std::vector<OrbitPoint>* reached) {
     prepare(first, frame);
     if (second) prepare(second, frame);
     const FixedK control{record.k};
     const uint64_t total = pictureIterates(record);
     uint64_t done = 0, untilProgress = REPLAY_PROGRESS_STEP;
     bool cancelled = false;
+    if (reached) reached->assign(record.runs.size(), OrbitPoint{UNKNOWN_END, UNKNOWN_END});
     cleanVectorState();
-    for (const OrbitRun& run : record.runs) {
+    for (size_t r = 0; r < record.runs.size(); ++r) {
+        const OrbitRun& run = record.runs[r];
         GpiSetColor(first, run.colorIndex);
         if (second) GpiSetColor(second, run.colorIndex);
         Writers w;
@@ -100,14 +110,16 @@ bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS firs
             w.agree = w.two && GpiPelWritersAgree(w.first, w.second);
             FirstPels a{w};
             SecondPels b{w};
-            traceOrbit(run.start, control, frame, a, b, stop);
+            const OrbitPoint end = traceWith(record.sine, run.start, control, frame, a, b, stop);
             if (cancelled) return false;
+            if (reached) (*reached)[r] = end;
             GpiFlushPelWriter(w.first);
             if (w.two) GpiFlushPelWriter(w.second);
         } else {
             CalledPels a{first}, b{second};
-            traceOrbit(run.start, control, frame, a, b, stop);
+            const OrbitPoint end = traceWith(record.sine, run.start, control, frame, a, b, stop);
             if (cancelled) return false;
+            if (reached) (*reached)[r] = end;
         }
         done += run.iterates;
     }

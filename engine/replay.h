@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/picture.h"
 #include "platform/os2def.h"
@@ -14,9 +15,12 @@ inline constexpr uint64_t REPLAY_PROGRESS_STEP = uint64_t{1} << 20;
 // Draws the runs of a record, in order, onto one presentation space or onto
 // two (a window and its bitmap), exactly as the tracer drew them: each space
 // in page units and clipped to the frame's plot area, each run from its start
-// in its colour for its iterates, with the record's K. progress(done, total)
+// in its colour for its iterates, with the record's K and sine. Each run's
+// point reached (the first not drawn) goes to (*reached)[run] when reached
+// is given; the vector is sized to the runs. progress(done, total)
 // is asked every REPLAY_PROGRESS_STEP iterates; when it says false the replay
 // returns false at once and touches the spaces no more (the function may have
 // let a relayout destroy them). The spaces keep the clip and colour otherwise.
 bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
-                   const std::function<bool(uint64_t done, uint64_t total)>& progress);
+                   const std::function<bool(uint64_t done, uint64_t total)>& progress,
+                   std::vector<OrbitPoint>* reached = nullptr);

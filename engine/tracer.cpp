@@ -144,16 +144,21 @@ void runOrbit(TracerControl& control) {
         return count != 0;
     };
     cleanVectorState();
+    const bool systemSine = control.sine == MapSine::System;
     OrbitPoint reached;
     if (direct) {
         WindowPels windowPels{batch};
         BitmapPels bitmapPels{batch};
-        reached = traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
+        reached = systemSine ? traceOrbit<MapSine::System>(from, control, *control.plotFrame, windowPels, bitmapPels,
+                                                           stopRequested)
+                             : traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
         if (batch.iterates != 0) batch.leave();
     } else {
         CalledWindowPels windowPels{window, batch};
         CalledBitmapPels bitmapPels{bitmap, batch};
-        reached = traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
+        reached = systemSine ? traceOrbit<MapSine::System>(from, control, *control.plotFrame, windowPels, bitmapPels,
+                                                           stopRequested)
+                             : traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
         if (batch.iterates != 0) {
             batch.publish();
             DosExitCritSec();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/orbit.h"
 #include "platform/doscalls.h"
 #include "platform/os2def.h"
 #include "plot/frame.h"
@@ -27,6 +28,8 @@ struct TracerControl {
     // A dialog stores these while the tracer reads them, so they are atomic.
     std::atomic<double> k{0.0};
     std::atomic<LONG> colorIndex{0};
+    // The sine of the picture the runs add to; written only while idle.
+    MapSine sine = MapSine::Exact;
     // The colour of the current or last run, read from colorIndex before the
     // start is acknowledged, so startTracer returns knowing it.
     LONG runColor = 0;

@@ -36,6 +36,16 @@ BOOL PngReadText(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, std
 // failure. A header with a zero side counts as damaged.
 BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, SIZEL* size, std::string* error);
 
+// Reads the pels of a PNG file into a memory bitmap of the same size, as the
+// picture shows them (the first row of the file is the top row). The file
+// is checked as PngReadText checks it (a regular file, not a pipe or a
+// device; complete, with its closing chunk) and its size is read from its
+// header before any pel is decoded: a picture of another size than the
+// bitmap is refused, so the bitmap bounds what is read. On failure the
+// bitmap is untouched and *error says why, in a sentence for the person.
+// May be called from any thread.
+BOOL PngReadBitmap(PCSZ path, HBITMAP bitmap, std::string* error);
+
 // Whether PngWriteBitmap could write a picture at path now, asked before a
 // long drawing: the same refusals (a folder, a pipe, a missing folder) and a
 // trial of its temporary file in the folder, which is removed again. Nothing

@@ -8,7 +8,7 @@ BUILD="$ROOT/build"
 # Debian package names of everything the project builds, runs and tests with.
 PACKAGES=(g++ cmake make pkg-config
           qt6-base-dev qt6-multimedia-dev zlib1g-dev fonts-liberation2 fontconfig
-          libgtest-dev libgmock-dev libbenchmark-dev
+          libmpfr-dev libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick python3
           clang libclang-rt-dev llvm
           dpkg-dev desktop-file-utils appstream man-db lintian)
@@ -28,6 +28,7 @@ This machine has no apt-get, so nothing is installed automatically. Install:
   Qt 6 Widgets and Qt 6 Multimedia (6.4 or newer, with development files),
   zlib (with development files),
   the Liberation fonts (Liberation Serif) and fontconfig,
+  MPFR (with development files; it brings GMP),
   GoogleTest and GoogleMock, Google Benchmark,
   for the end-to-end tests Xvfb, xauth, xdotool, ImageMagick and Python 3,
   and for the sanitizer builds and the fuzz targets clang with its sanitizer

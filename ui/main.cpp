@@ -5,6 +5,7 @@
 
 #include "cli/options.h"
 #include "cli/render.h"
+#include "cli/verify.h"
 #include "ui/viewer.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         return 0;
     case CommandMode::Render:
         return renderCommand(command);
+    case CommandMode::Verify:
+        return verifyCommand(command);
     case CommandMode::Viewer:
         break;
     }

@@ -1,5 +1,7 @@
 // The mouse: button 1 starts an orbit, button 2 drags the zoom rectangle, and
 // the Zoom In, Zoom Out and Zoom Back commands change the view.
+#include <cstring>
+
 #include "platform/pmgpi.h"
 #include "platform/pmstatus.h"
 #include "plot/axes.h"
@@ -113,10 +115,14 @@ void removeZoomBox(HWND client) {
 void startOrbitAt(HWND client, OrbitPoint start) {
     if (runInProgress()) stopRun(client);
     removeZoomBox(client);
-    if (insideRanges(start, viewer.ranges)) {
+    // From the very point where the last orbit stopped, that orbit goes on,
+    // even where it has wandered out of the view (as a chaotic one does).
+    const auto& runs = viewer.picture.runs;
+    const bool goesOn = !runs.empty() && std::memcmp(&runs.back().end, &start, sizeof start) == 0;
+    if (goesOn || insideRanges(start, viewer.ranges)) {
         enableMenuItem(client, IDM_STOP);
         viewer.orbitPoint = start;
-        startOrbit(false);
+        startOrbit(goesOn);
     } else {
         refusalBeep();
     }

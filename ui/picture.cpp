@@ -1,7 +1,10 @@
 // The picture record of the main window, and Save Picture and Open Picture,
 // which keep a picture in a PNG file and bring it back from one.
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs/color.h"
 #include "dialogs/picturesize.h"
@@ -53,6 +56,22 @@ bool drawAnew(HWND client, Canvas& canvas, SIZEL size, const PictureRecord& reco
     return true;
 }
 
+// Shows a picture's pels on the window as they are, axes and all, and puts
+// those of the plot area into the backing bitmap, which holds no axes: a
+// repaint draws them over it, and their smoothed letters drawn twice would
+// come out darker.
+void showPels(HWND client, const Canvas& pels) {
+    const POINTL corners[3] = {{0, 0}, {viewer.clientSize.cx, viewer.clientSize.cy}, {0, 0}};
+    HPS window = WinGetPS(client);
+    DosEnterCritSec();
+    setPlotClip(viewer.backing.hps, viewer.plotFrame);
+    GpiBitBlt(viewer.backing.hps, pels.bitmap.hps, 3, corners, ROP_SRCCOPY, BBO_OR);
+    resetPlotClip(viewer.backing.hps);
+    GpiBitBlt(window, pels.bitmap.hps, 3, corners, ROP_SRCCOPY, BBO_OR);
+    DosExitCritSec();
+    WinReleasePS(window);
+}
+
 // The name Save Picture suggests: the map and its K.
 std::string suggestedName(double k) {
     char number[RANGE_TEXT_CAPACITY];
@@ -63,6 +82,8 @@ std::string suggestedName(double k) {
 }  // namespace
 
 void startOrbit(bool continuation) {
+    // A run adds to the picture with the picture's sine.
+    viewer.tracer.sine = viewer.picture.sine;
     startTracer(viewer.tracer);
     // The tracer's own start time: this thread may wake from the handshake
     // milliseconds after the run has begun to count.
@@ -74,21 +95,31 @@ void startOrbit(bool continuation) {
     runs.push_back(OrbitRun{viewer.orbitPoint, color, 0});
 }
 
-void stopOrbit() {
-    // A portrait ends wherever an orbit would, but for a focus change.
-    stopPortraitRun();
+namespace {
+
+// Stops the tracer, if it runs, and counts its run into the picture: its
+// iterates, and the point it reached, where it would go on.
+void stopTracerRun() {
     if (!viewer.tracer.running) return;
     stopTracer(viewer.tracer);
     auto& runs = viewer.picture.runs;
     if (runs.empty()) return;
     runs.back().iterates += viewer.tracer.iterates.load();
+    runs.back().end = viewer.orbitPoint;
     // A run stopped before its first pel leaves nothing to replay.
     if (runs.back().iterates == 0) runs.pop_back();
 }
 
+}  // namespace
+
+void stopOrbit() {
+    // A portrait ends wherever an orbit would, but for a focus change.
+    stopPortraitRun();
+    stopTracerRun();
+}
+
 PictureRecord pictureAsItStands() {
     PictureRecord record = viewer.picture;
-    if (viewer.tracer.running && !record.runs.empty()) record.runs.back().iterates += viewer.tracer.iterates.load();
     if (viewer.portrait.running) appendPortraitRuns(record, viewer.portrait);
     return record;
 }
@@ -110,16 +141,22 @@ void savePicture(HWND client) {
         return;
     }
 
-    // The record and the pels are taken together; a running orbit goes on.
+    // The record and the pels are taken together. The point a running orbit
+    // has reached is known only once the tracer stops, so the orbit stops for
+    // that moment and then goes on from it, as after a focus change; a
+    // portrait goes on meanwhile.
     const SIZEL pels{size.width, size.height};
     Canvas canvas(client, pels);
     PictureRecord record;
+    const bool orbitRuns = viewer.tracer.running;
+    stopTracerRun();
     if (size.asShown) {
         const POINTL corners[3] = {{0, 0}, {pels.cx, pels.cy}, {0, 0}};
         DosEnterCritSec();
         record = pictureAsItStands();
         GpiBitBlt(canvas.bitmap.hps, viewer.backing.hps, 3, corners, ROP_SRCCOPY, BBO_OR);
         DosExitCritSec();
+        if (orbitRuns) startOrbit(true);
         canvas.frame = viewer.plotFrame;
         const SIZEL pageSize{0, 0};
         GpiSetPS(canvas.bitmap.hps, &pageSize, PU_HIMETRIC);
@@ -127,6 +164,7 @@ void savePicture(HWND client) {
         DosEnterCritSec();
         record = pictureAsItStands();
         DosExitCritSec();
+        if (orbitRuns) startOrbit(true);
         if (!drawAnew(client, canvas, pels, record)) return;
     }
     drawAxes(canvas.bitmap.hps, canvas.frame);
@@ -147,7 +185,8 @@ void openPicture(HWND client) {
 void openPictureFile(HWND client, const std::string& path) {
     std::string text, error;
     PictureRecord record;
-    if (!PngReadText(path.c_str(), PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &error) ||
+    SIZEL saved{0, 0};
+    if (!PngReadTextAndSize(path.c_str(), PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &saved, &error) ||
         !parsePicture(text, ColorIndexTable, &record, &error)) {
         showError(client, std::string("The picture was not opened: ") + error, "PM Zorva: open");
         return;
@@ -162,27 +201,49 @@ void openPictureFile(HWND client, const std::string& path) {
                   "PM Zorva: open");
         return;
     }
+    // At the size it was saved the picture is its pels: they are what the
+    // record draws there, so they are shown as they are, whatever the number
+    // of iterates. The pels are read before anything changes; a file whose
+    // pels cannot be read is drawn from its record instead.
+    std::unique_ptr<Canvas> shown;
+    if (saved.cx == viewer.clientSize.cx && saved.cy == viewer.clientSize.cy) {
+        shown = std::make_unique<Canvas>(client, saved);
+        if (!PngReadBitmap(path.c_str(), shown->bitmap.hbm, &error)) shown.reset();
+    }
 
     stopOrbit();
     endDrag();
     viewer.tracer.k.store(record.k);
     viewer.ranges = record.ranges;
     clearView(client);
+    if (shown) {
+        showPels(client, *shown);
+        viewer.picture = record;
+        // A continued orbit goes on from where the last one stopped; a
+        // version-1 record does not say where that was.
+        if (!record.runs.empty() && !std::isnan(record.runs.back().end.j)) viewer.orbitPoint = record.runs.back().end;
+        return;
+    }
     // The orbits go to the window and its bitmap as the tracer drew them.
     const uint64_t layout = viewer.layoutCount;
     HPS window = WinGetPS(client);
     HPROGRESS progress = ProgressBegin(client, MAIN_TITLE, "Drawing the picture...", PROGRESS_DELAY_MS);
-    const bool done = replayPicture(record, viewer.plotFrame, window, viewer.backing.hps,
-                                    [progress, layout](uint64_t n, uint64_t total) {
-                                        return ProgressUpdate(progress, static_cast<double>(n),
-                                                              static_cast<double>(total)) &&
-                                               viewer.layoutCount == layout;
-                                    });
+    std::vector<OrbitPoint> reached;
+    const bool done = replayPicture(
+        record, viewer.plotFrame, window, viewer.backing.hps,
+        [progress, layout](uint64_t n, uint64_t total) {
+            return ProgressUpdate(progress, static_cast<double>(n), static_cast<double>(total)) &&
+                   viewer.layoutCount == layout;
+        },
+        &reached);
     ProgressEnd(progress);
     if (done) {
         resetPlotClip(window);
         resetPlotClip(viewer.backing.hps);
+        // Drawn again, a version-1 record's orbits have end points too.
+        for (size_t i = 0; i < record.runs.size(); ++i) record.runs[i].end = reached[i];
         viewer.picture = record;
+        if (!record.runs.empty()) viewer.orbitPoint = record.runs.back().end;
     }
     WinReleasePS(window);
     // The replayed pels may cover the frame lines and ticks, as a run's do.

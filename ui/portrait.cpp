@@ -12,8 +12,9 @@ bool runInProgress() { return viewer.tracer.running || viewer.portrait.running; 
 void appendPortraitRuns(PictureRecord& record, const PortraitControl& control) {
     const std::vector<OrbitRun>& runs = control.job.runs;
     const std::vector<uint64_t>& drawn = control.progress.drawn;
-    for (size_t i = 0; i < runs.size() && i < drawn.size(); ++i)
-        if (drawn[i] > 0) record.runs.push_back(OrbitRun{runs[i].start, runs[i].colorIndex, drawn[i]});
+    const std::vector<OrbitPoint>& reached = control.progress.reached;
+    for (size_t i = 0; i < runs.size() && i < drawn.size() && i < reached.size(); ++i)
+        if (drawn[i] > 0) record.runs.push_back(OrbitRun{runs[i].start, runs[i].colorIndex, drawn[i], reached[i]});
 }
 
 void stopPortraitRun() {
@@ -51,6 +52,7 @@ void makePortrait(HWND client) {
     job.k = viewer.tracer.k.load();
     job.frame = viewer.plotFrame;
     job.runs = portraitSeeds(viewer.portraitSettings, viewer.ranges, colors);
+    job.sine = viewer.picture.sine;
     enableMenuItem(client, IDM_STOP);
     viewer.portraitStartSeconds = steadySeconds();
     startPortrait(viewer.portrait, std::move(job));

@@ -87,7 +87,8 @@ void startOrbit(bool continuation);
 void stopOrbit();
 // Whether an orbit or a portrait is being drawn.
 bool runInProgress();
-// The picture as it stands, the running orbit or portrait counted up to now;
+// The picture as it stands, with no orbit running (the point an orbit has
+// reached is known once it stops) and a running portrait counted up to now;
 // the pels of the window and the bitmap hold exactly that while the caller
 // stays in the critical section, where a portrait's counts are read.
 PictureRecord pictureAsItStands();

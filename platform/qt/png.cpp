@@ -5,7 +5,9 @@
 // it skip the pels, refuse an oversized text before inflating it, and stop
 // inflating one that grows too long.
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -179,6 +181,50 @@ bool readAt(int fd, off_t offset, void* buffer, size_t length) {
     return true;
 }
 
+// A PNG file opened for reading, or fd -1 with *error set. Only a regular
+// file is opened, since a pipe or a device could keep the read waiting for
+// ever; and only one that starts as a PNG and ends with its closing chunk,
+// which a file cut short has lost.
+struct PngFile {
+    int fd = -1;
+    off_t length = 0;
+    PngFile() = default;
+    PngFile(const PngFile&) = delete;
+    PngFile& operator=(const PngFile&) = delete;
+    PngFile(PngFile&& other) noexcept : fd(other.fd), length(other.length) { other.fd = -1; }
+    ~PngFile() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+PngFile openPng(PCSZ path, const std::string& cannot, std::string* error) {
+    PngFile file;
+    const auto refuse = [error](const std::string& message) {
+        fail(error, message);
+        return PngFile{};
+    };
+    struct stat status {};
+    if (stat(path, &status) != 0) return refuse(cannot + systemReason(errno) + ".");
+    if (S_ISDIR(status.st_mode)) return refuse(cannot + "it is a folder.");
+    if (!S_ISREG(status.st_mode)) return refuse(cannot + "it is not a regular file.");
+    // Something else may have taken the name since: O_NONBLOCK keeps a pipe
+    // from blocking the open, and fstat sees what was opened.
+    file.fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) return refuse(cannot + systemReason(errno) + ".");
+    if (fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return refuse(cannot + "it is not a regular file.");
+    file.length = status.st_size;
+    if (file.length == 0) return refuse(cannot + "the file is empty.");
+    unsigned char head[sizeof IEND_CHUNK];
+    if (!readAt(file.fd, 0, head, sizeof SIGNATURE) || std::memcmp(head, SIGNATURE, sizeof SIGNATURE) != 0)
+        return refuse(cannot + "it is not a PNG picture.");
+    const off_t smallest = off_t{sizeof SIGNATURE} + IHDR_CHUNK_SIZE + off_t{sizeof IEND_CHUNK};
+    if (file.length < smallest || !readAt(file.fd, file.length - off_t{sizeof IEND_CHUNK}, head, sizeof IEND_CHUNK) ||
+        std::memcmp(head, IEND_CHUNK, sizeof IEND_CHUNK) != 0)
+        return refuse(cannot + "the picture is incomplete or damaged.");
+    return file;
+}
+
 // The data of one chunk, read in order through a buffer, with its CRC.
 class ChunkReader {
 public:
@@ -332,6 +378,22 @@ bool isTextChunk(const unsigned char* type) {
     return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 || std::memcmp(type, "iTXt", 4) == 0;
 }
 
+// Whether every chunk of the file is whole and matches its CRC, up to the
+// closing one: the PNG decoder would print its complaints about damaged pels
+// on stderr by itself.
+bool chunksIntact(int fd, off_t length) {
+    for (off_t at = sizeof SIGNATURE;;) {
+        unsigned char head[8];
+        if (!readAt(fd, at, head, sizeof head)) return false;
+        const uint32_t chunkLength = bigEndian32(head);
+        if (chunkLength > MAX_CHUNK_LENGTH || at + 12 + off_t{chunkLength} > length) return false;
+        ChunkReader data(fd, at + 8, chunkLength, head + 4);
+        if (!data.crcMatches()) return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0) return true;
+        at += 12 + off_t{chunkLength};
+    }
+}
+
 }  // namespace
 
 BOOL PngWriteBitmap(HBITMAP bitmap, PCSZ path, PCSZ keyword, const std::string& text, std::string* error) {
@@ -363,33 +425,12 @@ BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* te
     if (!path || !*path) return fail(error, "Cannot read the picture: no file name was given.");
     const std::string cannot = "Cannot read " + std::string(path) + ": ";
     if (!isKeyword(keyword)) return fail(error, cannot + "the text's keyword is not a valid PNG keyword.");
-    // Only a regular file is opened: a pipe or a device could keep the read
-    // waiting for ever.
-    struct stat status {};
-    if (stat(path, &status) != 0) return fail(error, cannot + systemReason(errno) + ".");
-    if (S_ISDIR(status.st_mode)) return fail(error, cannot + "it is a folder.");
-    if (!S_ISREG(status.st_mode)) return fail(error, cannot + "it is not a regular file.");
-    // Something else may have taken the name since: O_NONBLOCK keeps a pipe
-    // from blocking the open, and fstat sees what was opened.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(error, cannot + systemReason(errno) + ".");
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return fail(error, cannot + "it is not a regular file.");
-
-    const off_t length = status.st_size;
-    if (length == 0) return fail(error, cannot + "the file is empty.");
+    const PngFile file = openPng(path, cannot, error);
+    if (file.fd < 0) return FALSE;
+    const int fd = file.fd;
+    const off_t length = file.length;
     unsigned char head[sizeof IEND_CHUNK];
-    if (!readAt(fd, 0, head, sizeof SIGNATURE) || std::memcmp(head, SIGNATURE, sizeof SIGNATURE) != 0)
-        return fail(error, cannot + "it is not a PNG picture.");
     const std::string damaged = cannot + "the picture is incomplete or damaged.";
-    // A file cut short has lost its closing chunk.
-    const off_t smallest = off_t{sizeof SIGNATURE} + IHDR_CHUNK_SIZE + off_t{sizeof IEND_CHUNK};
-    if (length < smallest || !readAt(fd, length - off_t{sizeof IEND_CHUNK}, head, sizeof IEND_CHUNK) ||
-        std::memcmp(head, IEND_CHUNK, sizeof IEND_CHUNK) != 0)
-        return fail(error, damaged);
 
     // Only chunk headers are read on the way, and the header's size: the
     // pels are skipped unread.
@@ -438,4 +479,51 @@ BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* te
         at += 12 + off_t{chunkLength};
     }
     return fail(error, cannot + "it holds no " + quoted + " text.");
+}
+
+BOOL PngReadBitmap(PCSZ path, HBITMAP bitmap, std::string* error) {
+    if (!path || !*path) return fail(error, "Cannot read the picture: no file name was given.");
+    const std::string cannot = "Cannot read " + std::string(path) + ": ";
+    if (!isLiveHandle(bitmap)) return fail(error, cannot + "there is no bitmap to read it into.");
+    PngFile opened = openPng(path, cannot, error);
+    if (opened.fd < 0) return FALSE;
+    const std::string damaged = cannot + "the picture is incomplete or damaged.";
+    // The header's size first, from the file itself: the pels are decoded
+    // only into a bitmap of that size, so a file cannot make the decoder take
+    // more memory, nor have it complain of a size it refuses.
+    unsigned char ihdr[8 + 8];
+    if (!readAt(opened.fd, sizeof SIGNATURE, ihdr, sizeof ihdr) || bigEndian32(ihdr) != 13 ||
+        std::memcmp(ihdr + 4, "IHDR", 4) != 0)
+        return fail(error, damaged);
+    const uint32_t width = bigEndian32(ihdr + 8), height = bigEndian32(ihdr + 12);
+    Surface& surface = bitmap->surface;
+    DosEnterCritSec();
+    const QSize target(surface.width, surface.height);
+    DosExitCritSec();
+    if (width != uint32_t(target.width()) || height != uint32_t(target.height()))
+        return fail(error, cannot + "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                               " pels, not " + std::to_string(target.width()) + " x " +
+                               std::to_string(target.height()) + ".");
+    if (!chunksIntact(opened.fd, opened.length)) return fail(error, damaged);
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return fail(error, cannot + reasonOf(file.errorString()) + ".");
+    opened.fd = -1;  // the QFile closes it now
+    QImageReader reader(&file, "png");
+    QImage image;
+    if (!reader.read(&image) || image.size() != target) return fail(error, damaged);
+    image = image.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull()) return fail(error, damaged);
+    // The bitmap's own pels are replaced, row by row, inside the critical
+    // section like every other write to a surface.
+    DosEnterCritSec();
+    const bool same = surface.width == target.width() && surface.height == target.height() && surface.pels;
+    if (same) {
+        for (int y = 0; y < target.height(); ++y)
+            std::memcpy(surface.pels + y * surface.stride, image.constScanLine(y),
+                        static_cast<size_t>(target.width()) * sizeof(QRgb));
+        setDirty(surface, QRect(0, 0, target.width(), target.height()));
+    }
+    DosExitCritSec();
+    return same ? TRUE : fail(error, cannot + "the bitmap changed its size meanwhile.");
 }

@@ -44,6 +44,14 @@ TEST(CommandLine, WithoutArgumentsOrWithAPictureTheViewerStarts) {
     EXPECT_EQ(parse({"--version"}).command.mode, CommandMode::Version);
     EXPECT_EQ(versionText().rfind("dezorir ", 0), 0u);
     EXPECT_NE(usageText().find("--render OUT.png"), std::string::npos);
+    Parsed verify = parse({"--verify", "kept.png"});
+    ASSERT_TRUE(verify.ok) << verify.error;
+    EXPECT_EQ(verify.command.mode, CommandMode::Verify);
+    EXPECT_EQ(verify.command.picture, "kept.png");
+    EXPECT_FALSE(verify.command.quiet);
+    Parsed quiet = parse({"--quiet", "--verify", "kept.png"});
+    ASSERT_TRUE(quiet.ok) << quiet.error;
+    EXPECT_TRUE(quiet.command.quiet);
 }
 
 TEST(CommandLine, ARenderTakesTheViewersDefaults) {
@@ -213,6 +221,17 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithOneLineSayingWhy) {
         {{"--render", "o.png", "--palette"}, "dezorir: --palette needs --portrait"},
         {{"--quiet"}, "dezorir: --quiet needs --render OUT.png"},
         {{"--render", "o.png", "--quiet", "--quiet"}, "dezorir: --quiet is given twice"},
+        // --verify takes its picture and nothing else.
+        {{"--verify"}, "dezorir: --verify needs a value: PICTURE.png"},
+        {{"--verify", ""}, "dezorir: --verify needs a file name"},
+        {{"--verify", "a.png", "--verify", "b.png"}, "dezorir: --verify is given twice"},
+        {{"--verify", "a.png", "b.png"}, "dezorir: unexpected argument 'b.png'"},
+        {{"--verify", "a.png", "--render", "o.png"}, "dezorir: --render and --verify go one at a time"},
+        {{"--render", "o.png", "--verify", "a.png"}, "dezorir: --render and --verify go one at a time"},
+        {{"--verify", "a.png", "--size", "10x10"},
+         "dezorir: --size does not go with --verify, which takes the picture alone"},
+        {{"--verify", "a.png", "--quiet", "--k", "1"},
+         "dezorir: --k does not go with --verify, which takes the picture alone"},
     };
     for (const Case& c : cases) {
         RenderPlan plan;

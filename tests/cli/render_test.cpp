@@ -352,7 +352,7 @@ TEST_F(RenderTest, HostileFromPicturesGetOneShortLine) {
         {{"--from", version},
          "dezorir: --from " + version +
              ": the picture record has version \\x1B[2J\\x1B]0;t\\x07\\x0D8888888888888...; this program reads "
-             "version 1.\n"},
+             "versions 1 and 2.\n"},
         {{"--from", narrow},
          "dezorir: --from " + narrow +
              ": a range is too narrow to plot on 640x480 pels: it holds fewer distinct numbers than the plot has "

@@ -1,6 +1,7 @@
 #include "engine/orbit.h"
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include <atomic>
 #include <bit>
@@ -76,6 +77,73 @@ TEST(StepStandardMap, JIsNeverReducedAndThetaStaysInPeriod) {
 bool sameBits(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// One step worked out with MPFR at 53 bits, each operation rounded to nearest
+// on its own: the sine, the product, the two sums, the remainder (exact) and
+// the correction of a negative remainder. `fused` is the J' a compiler that
+// contracted K sin(theta) + J into one fused multiply-add would give.
+struct MpfrStep {
+    OrbitPoint next;
+    double fused;
+};
+
+MpfrStep mpfrStep(OrbitPoint p, double k) {
+    mpfr_t a, b, c;
+    mpfr_inits2(53, a, b, c, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(a, p.theta, MPFR_RNDN);
+    mpfr_sin(a, a, MPFR_RNDN);
+    mpfr_set_d(b, k, MPFR_RNDN);
+    mpfr_set_d(c, p.j, MPFR_RNDN);
+    MpfrStep step;
+    mpfr_fma(b, a, b, c, MPFR_RNDN);
+    step.fused = mpfr_get_d(b, MPFR_RNDN);
+    mpfr_set_d(b, k, MPFR_RNDN);
+    mpfr_mul(a, a, b, MPFR_RNDN);
+    mpfr_add(a, a, c, MPFR_RNDN);
+    step.next.j = mpfr_get_d(a, MPFR_RNDN);
+    mpfr_set_d(b, p.theta, MPFR_RNDN);
+    mpfr_add(a, a, b, MPFR_RNDN);
+    mpfr_set_d(b, TWO_PI, MPFR_RNDN);
+    mpfr_fmod(a, a, b, MPFR_RNDN);
+    if (mpfr_sgn(a) < 0) mpfr_add(a, a, b, MPFR_RNDN);
+    step.next.theta = mpfr_get_d(a, MPFR_RNDN);
+    mpfr_clears(a, b, c, static_cast<mpfr_ptr>(nullptr));
+    return step;
+}
+
+// The orbit is a function of its start and K alone: the sine is the nearest
+// double to sin(theta), and nothing is fused or reordered. Among the steps are
+// some where a fused multiply-add would give another J'.
+TEST(StepStandardMap, IsTheNearestSineAndOneRoundingPerOperation) {
+    std::mt19937_64 rng(97);
+    std::uniform_real_distribution<double> angle(0.0, TWO_PI);
+    std::uniform_real_distribution<double> action(-20.0, 20.0);
+    std::uniform_real_distribution<double> strength(0.0, 10.0);
+    int fusedWouldDiffer = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const OrbitPoint p{action(rng), angle(rng)};
+        const double k = strength(rng);
+        const MpfrStep expected = mpfrStep(p, k);
+        const OrbitPoint got = stepStandardMap(p, k);
+        ASSERT_TRUE(sameBits(got.j, expected.next.j)) << "J = " << p.j << ", theta = " << p.theta << ", K = " << k;
+        ASSERT_TRUE(sameBits(got.theta, expected.next.theta))
+            << "J = " << p.j << ", theta = " << p.theta << ", K = " << k;
+        if (!sameBits(expected.fused, expected.next.j)) ++fusedWouldDiffer;
+    }
+    EXPECT_GT(fusedWouldDiffer, 100);
+}
+
+// Pictures drawn before the map had its own sine replay with the C library's.
+// With J = 0 and K = 1, J' is the sine itself; glibc's differs from the
+// nearest double on about one argument in 700, where the two steps part.
+TEST(StepStandardMapSystemSine, StepsWithTheLibrarySine) {
+    std::mt19937_64 rng(98);
+    std::uniform_real_distribution<double> angle(0.0, TWO_PI);
+    for (int i = 0; i < 20000; ++i) {
+        const double theta = angle(rng);
+        ASSERT_TRUE(sameBits(stepStandardMapSystemSine({0.0, theta}, 1.0).j, std::sin(theta))) << theta;
+    }
 }
 
 TEST(ReduceAngle, AgreesWithFmodBitForBit) {

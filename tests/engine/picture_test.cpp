@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -15,10 +16,11 @@ PictureRecord sample() {
     PictureRecord r;
     r.k = 0.971635;
     r.ranges = ViewRanges{5e-324, 1.0, 0.30000000000001, TWO_PI};
-    // Starts on the ranges' edges belong to them.
-    r.runs = {{{0.30000000000000004, 3.141592653589793}, 1, 123456789},
-              {{5e-324, 1.0}, 15, 0},
-              {{0.30000000000001, TWO_PI}, 4, PICTURE_MAX_ITERATES}};
+    // Starts on the ranges' edges belong to them; end points at the edges of
+    // what the map reaches, theta -0 and 2 pi, and far beyond the ranges.
+    r.runs = {{{0.30000000000000004, 3.141592653589793}, 1, 123456789, {-12345.678901234567, -0.0}},
+              {{5e-324, 1.0}, 15, 0, {5e-324, 1.0}},
+              {{0.30000000000001, TWO_PI}, 4, PICTURE_MAX_ITERATES, {1e300, TWO_PI}}};
     return r;
 }
 
@@ -38,7 +40,10 @@ TEST(PictureRecord, ReadsBackItsOwnTextBitForBit) {
         EXPECT_TRUE(sameBits(read.runs[i].start.theta, r.runs[i].start.theta)) << i;
         EXPECT_EQ(read.runs[i].colorIndex, r.runs[i].colorIndex) << i;
         EXPECT_EQ(read.runs[i].iterates, r.runs[i].iterates) << i;
+        EXPECT_TRUE(sameBits(read.runs[i].end.j, r.runs[i].end.j)) << i;
+        EXPECT_TRUE(sameBits(read.runs[i].end.theta, r.runs[i].end.theta)) << i;
     }
+    EXPECT_EQ(read.sine, MapSine::Exact);
     EXPECT_EQ(pictureIterates(r), 123456789 + PICTURE_MAX_ITERATES);
 }
 
@@ -56,8 +61,16 @@ TEST(PictureRecord, RefusesEveryWrongPartWithItsReason) {
     } cases[] = {
         {"", "not a picture record"},
         {"\x89PNG\r\n\x1a\n", "not a picture record"},
-        {replaced("dezorir-picture 1", "dezorir-picture 2"), "version 2"},
-        {replaced("dezorir-picture 1", "dezorir-picture x"), "version x"},
+        {replaced("dezorir-picture 2", "dezorir-picture 3"), "version 3"},
+        {replaced("dezorir-picture 2", "dezorir-picture 0"), "version 0"},
+        {replaced("dezorir-picture 2", "dezorir-picture x"), "version x"},
+        // Version 1 has no end points, version 2 has them.
+        {replaced("dezorir-picture 2", "dezorir-picture 1"), "an orbit line was expected"},
+        {replaced(" -12345.678901234567 -0\n", "\n"), "an orbit line was expected"},
+        {replaced(" -12345.678901234567 -0\n", " -12345.678901234567 -1e-300\n"), "end point"},
+        {replaced(" -12345.678901234567 -0\n", " -12345.678901234567 6.2831853071795871\n"), "end point"},
+        {replaced(" -12345.678901234567 -0\n", " inf 1\n"), "end point"},
+        {replaced(" -12345.678901234567 -0\n", " 1 nan\n"), "end point"},
         {replaced("k 0.97163500000000003", "k 10.000000000000002"), "K must be"},
         {replaced("k 0.97163500000000003", "k -0.1"), "K must be"},
         {replaced("k 0.97163500000000003", "k nan"), "K must be"},
@@ -110,12 +123,12 @@ TEST(PictureRecord, TakesOneEmptyLineAfterTheEnd) {
 // A field of the file quoted in a message is cut short and shows every byte
 // that a terminal or a message box could act on as an escape.
 TEST(PictureRecord, QuotesAFieldOfTheFileShortAndEscaped) {
-    const std::string rest = formatPicture(sample()).substr(std::string("dezorir-picture 1").size());
+    const std::string rest = formatPicture(sample()).substr(std::string("dezorir-picture 2").size());
     const struct {
         std::string version;
         std::string quoted;
     } cases[] = {
-        {"2", "2"},
+        {"3", "3"},
         {std::string(PICTURE_MAX_TEXT - rest.size() - 20, '8'), "888888888888888888888888..."},
         {"\x1b]0;owned\x07\x1b[2J", "\\x1B]0;owned\\x07\\x1B[2J"},
         {"1\r2", "1\\x0D2"},
@@ -126,27 +139,45 @@ TEST(PictureRecord, QuotesAFieldOfTheFileShortAndEscaped) {
         PictureRecord kept;
         std::string error;
         EXPECT_FALSE(parsePicture("dezorir-picture " + c.version + rest, COLORS, &kept, &error));
-        EXPECT_EQ(error, "the picture record has version " + c.quoted + "; this program reads version 1.");
+        EXPECT_EQ(error, "the picture record has version " + c.quoted + "; this program reads versions 1 and 2.");
     }
 }
 
 TEST(PictureRecord, HoldsAtMostItsStatedNumberOfOrbits) {
     PictureRecord r;
     r.k = 1.0;
-    r.runs.assign(PICTURE_MAX_RUNS, OrbitRun{{1.0, 1.0}, 1, 1});
+    r.runs.assign(PICTURE_MAX_RUNS, OrbitRun{{1.0, 1.0}, 1, 1, {1.0, 1.0}});
     PictureRecord read;
     std::string error;
     EXPECT_TRUE(parsePicture(formatPicture(r), COLORS, &read, &error)) << error;
-    r.runs.push_back(OrbitRun{{1.0, 1.0}, 1, 1});
+    r.runs.push_back(OrbitRun{{1.0, 1.0}, 1, 1, {1.0, 1.0}});
     EXPECT_FALSE(parsePicture(formatPicture(r), COLORS, &read, &error));
     EXPECT_NE(error.find("more than 100000 orbits"), std::string::npos) << error;
+}
+
+// A record of version 1 reads as drawn with the system's sine, with no end
+// points, and is written back as it was read.
+TEST(PictureRecord, VersionOneReadsWithTheSystemSineAndWritesBackAsItWas) {
+    const std::string text =
+        "dezorir-picture 1\nk 0.84999999999999998\nranges 0 0 6.2831853071795862 6.2831853071795862\n"
+        "orbit 1 2 1 100000\norbit 0.30000000000000004 3.1415926535897931 4 25\nend\n";
+    PictureRecord read;
+    std::string error;
+    ASSERT_TRUE(parsePicture(text, COLORS, &read, &error)) << error;
+    EXPECT_EQ(read.sine, MapSine::System);
+    ASSERT_EQ(read.runs.size(), 2u);
+    EXPECT_TRUE(std::isnan(read.runs[0].end.j) && std::isnan(read.runs[1].end.theta));
+    EXPECT_EQ(formatPicture(read), text);
+    read.sine = MapSine::Exact;
+    read.runs[0].end = read.runs[1].end = OrbitPoint{1.0, 2.0};
+    EXPECT_EQ(formatPicture(read).substr(0, 18), "dezorir-picture 2\n");
 }
 
 // The colour dialog's black and white have negative indices.
 TEST(PictureRecord, BlackAndWhiteOrbitsReadBack) {
     constexpr LONG DIALOG_COLORS[] = {-2, -1, 1, 2};
     PictureRecord r;
-    r.runs = {{{1.0, 1.0}, -1, 5}, {{2.0, 2.0}, -2, 6}, {{3.0, 3.0}, 2, 7}};
+    r.runs = {{{1.0, 1.0}, -1, 5, {1.5, 1.5}}, {{2.0, 2.0}, -2, 6, {2.5, 2.5}}, {{3.0, 3.0}, 2, 7, {3.5, 3.5}}};
     PictureRecord read;
     std::string error;
     ASSERT_TRUE(parsePicture(formatPicture(r), DIALOG_COLORS, &read, &error)) << error;

@@ -295,7 +295,7 @@ def render_from_tree(work, version):
         size, texts = png_size_and_texts(out)
         check(size == (320, 200), "the picture is %dx%d, not 320x200" % size)
         record = texts.get(PICTURE_KEYWORD, "")
-        check(re.search(r"^orbit 1 1 \d+ 1000$", record, re.M), "the picture's record lacks the orbit:\n" + record)
+        check(re.search(r"^orbit 1 1 \d+ 1000 \S+ \S+$", record, re.M), "the picture's record lacks the orbit:\n" + record)
 
 
 def help_warnings(program, seconds):

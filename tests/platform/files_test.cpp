@@ -45,7 +45,7 @@ LONG colourAt(LONG x, LONG y) { return CLR_BLUE + (x * 7 + y * y * 3 + x * y) % 
 
 // A memory bitmap in device pels with the pattern set pel by pel.
 struct PatternBitmap {
-    PatternBitmap(LONG cx, LONG cy) {
+    PatternBitmap(LONG cx, LONG cy, bool blank = false) {
         hdc = DevOpenDC(NULLHANDLE, OD_MEMORY, "*", 0, nullptr, NULLHANDLE);
         hps = GpiCreatePS(NULLHANDLE, hdc, &PAGE, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
         BITMAPINFOHEADER2 header{};
@@ -56,7 +56,10 @@ struct PatternBitmap {
         header.cBitCount = 24;
         hbm = GpiCreateBitmap(hps, &header, 0, nullptr, nullptr);
         GpiSetBitmap(hps, hbm);
-        drawPattern(hps, cx, cy);
+        if (blank)
+            GpiErase(hps);
+        else
+            drawPattern(hps, cx, cy);
     }
     ~PatternBitmap() {
         GpiDestroyPS(hps);
@@ -519,6 +522,59 @@ TEST_F(FilesTest, ReadingTheTextLeavesThePelsUndecoded) {
     LONG height = 0;
     std::vector<ULONG> pels;
     EXPECT_FALSE(TestReadPngPels(path.c_str(), &width, &height, &pels));
+}
+
+// ---------------------------------------------------------------- PNG pels
+
+TEST_F(FilesTest, PelsReadBackIntoABitmapOfTheirSize) {
+    const PatternBitmap written(37, 23);
+    const std::string path = at("pels.png");
+    std::string error;
+    ASSERT_TRUE(PngWriteBitmap(written.hbm, path.c_str(), KEY, "pels", &error)) << error;
+    const PatternBitmap read(37, 23, /*blank=*/true);
+    ASSERT_TRUE(PngReadBitmap(path.c_str(), read.hbm, &error)) << error;
+    for (LONG y = 0; y < 23; ++y)
+        for (LONG x = 0; x < 37; ++x)
+            ASSERT_EQ(TestQueryBitmapPel(read.hbm, x, y), TestQueryBitmapPel(written.hbm, x, y)) << x << "," << y;
+}
+
+// Every refusal says why and leaves the bitmap as it was; the size is read
+// from the header first, so a picture too large for the bitmap is never
+// decoded (this one claims 2^30 a side).
+TEST_F(FilesTest, PelsAreReadOnlyFromAWholePictureOfTheBitmapsSize) {
+    const PatternBitmap written(37, 23);
+    std::string error;
+    ASSERT_TRUE(PngWriteBitmap(written.hbm, at("good.png").c_str(), KEY, "pels", &error)) << error;
+    const std::string bytes = readFile(at("good.png"));
+    writeFile(dir / "cut.png", bytes.substr(0, bytes.size() - 30));
+    std::string spoiled = bytes;
+    const size_t data = spoiled.find("IDAT") + 4;
+    spoiled[data + 3] = static_cast<char>(~spoiled[data + 3]);
+    writeFile(dir / "spoiled.png", spoiled);
+    writeFile(dir / "huge.png", pngOf({header(1u << 30, 1u << 30), chunk("IDAT", std::string(64, '\x55'))}));
+    writeFile(dir / "notes.png", "notes\n");
+    fs::create_directory(dir / "folder.png");
+    const std::string damaged = ": the picture is incomplete or damaged.";
+    const struct {
+        std::string name;
+        LONG width, height;
+        std::string message;  // after "Cannot read PATH"
+    } cases[] = {
+        {"good.png", 36, 23, ": the picture is 37 x 23 pels, not 36 x 23."},
+        {"huge.png", 37, 23, ": the picture is 1073741824 x 1073741824 pels, not 37 x 23."},
+        {"cut.png", 37, 23, damaged},
+        {"spoiled.png", 37, 23, damaged},
+        {"notes.png", 37, 23, ": it is not a PNG picture."},
+        {"folder.png", 37, 23, ": it is a folder."},
+        {"absent.png", 37, 23, ": No such file or directory."},
+    };
+    for (const auto& c : cases) {
+        const PatternBitmap target(c.width, c.height, /*blank=*/true);
+        const ULONG before = TestQueryBitmapPel(target.hbm, 3, 4);
+        EXPECT_FALSE(PngReadBitmap(at(c.name).c_str(), target.hbm, &error)) << c.name;
+        EXPECT_EQ(error, "Cannot read " + at(c.name) + c.message);
+        EXPECT_EQ(TestQueryBitmapPel(target.hbm, 3, 4), before) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------- file dialog

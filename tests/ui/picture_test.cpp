@@ -9,6 +9,7 @@
 
 #include "dialogs/color.h"
 #include "dialogs/picturesize.h"
+#include "dialogs/startorbit.h"
 #include "engine/picture.h"
 #include "platform/pmpng.h"
 #include "tests/ui/viewer_fixture.h"
@@ -18,19 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PictureTest : public ViewerTest {
+class PictureTest : public ViewerWithFolderTest {
 protected:
-    void SetUp() override {
-        ViewerTest::SetUp();
-        folder = fs::temp_directory_path() / ("dezorir-picture-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        TestClearFileDialogs();
-    }
-    void TearDown() override {
-        fs::remove_all(folder);
-        ViewerTest::TearDown();
-    }
+    PictureTest() : ViewerWithFolderTest("picture") {}
 
     // Save Picture with the size dialog answered and the file chosen.
     void save(const std::string& path, bool asShown, LONG width = 0, LONG height = 0) {
@@ -82,7 +73,32 @@ protected:
         TestPumpEvents();
     }
 
-    fs::path folder;
+    // Start Orbit At with OK on the point it offers, as it is; the orbit runs
+    // a little and is stopped. Whether it ran.
+    bool runFromOfferedPoint() {
+        TestOnDialog(DLG_STARTORBIT, [](HWND d) {
+            WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_START_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        });
+        WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_STARTORBIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        const bool ran = viewer.tracer.running;
+        TestPumpUntil([] { return false; }, 30);
+        TestKey(client, TEST_KEY_ESCAPE, 0);
+        return ran;
+    }
+
+    // A copy of the picture just saved and still shown, whose last orbit
+    // claims ten billion iterates; its pels and end point stay the same.
+    PictureRecord writeLonger(const std::string& path, const std::string& longer) {
+        std::string text, error;
+        PictureRecord record;
+        EXPECT_TRUE(PngReadText(path.c_str(), PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &error)) << error;
+        EXPECT_TRUE(parsePicture(text, ColorIndexTable, &record, &error)) << error;
+        record.runs.back().iterates = 10'000'000'000;
+        TestPumpEvents();
+        EXPECT_EQ(windowPels(), filePels(path));
+        EXPECT_TRUE(PngWriteWindow(client, longer.c_str(), PICTURE_KEYWORD, formatPicture(record), &error)) << error;
+        return record;
+    }
 };
 
 TEST_F(PictureTest, TheRecordCountsEveryIterateAndAFocusChangeCountsOn) {
@@ -100,6 +116,11 @@ TEST_F(PictureTest, TheRecordCountsEveryIterateAndAFocusChangeCountsOn) {
     for (uint64_t i = 0; i < r.runs[2].iterates; ++i) q = stepStandardMap(q, r.k);
     EXPECT_EQ(q.j, viewer.orbitPoint.j);
     EXPECT_EQ(q.theta, viewer.orbitPoint.theta);
+    EXPECT_TRUE(q.j == r.runs[2].end.j && q.theta == r.runs[2].end.theta) << "the run's end point";
+    // So does the first one's, across its interruption.
+    q = r.runs[0].start;
+    for (uint64_t i = 0; i < r.runs[0].iterates; ++i) q = stepStandardMap(q, r.k);
+    EXPECT_TRUE(q.j == r.runs[0].end.j && q.theta == r.runs[0].end.theta) << "the interrupted run's end point";
     // A relayout starts a new picture.
     TestKey(client, TEST_KEY_C, TEST_ALT, "c");
     EXPECT_TRUE(viewer.picture.runs.empty());
@@ -210,13 +231,13 @@ TEST_F(PictureTest, BadFilesAreRefusedWithTheirReasonAndThePictureStays) {
         {(folder / "missing.png").string(), "missing.png"},
         {notPng, "notes.png"},
         {foreign, "foreign.png"},
-        {withRecord("version.png", replaced("dezorir-picture 1", "dezorir-picture 9")), "version 9"},
+        {withRecord("version.png", replaced("dezorir-picture 2", "dezorir-picture 9")), "version 9"},
         {withRecord("k.png", replaced("k 0.84999999999999998", "k 11")), "K must be"},
         {withRecord("ranges.png", replaced("ranges 0 0", "ranges 6.2831853071795862 0")), "larger than its minimum"},
-        {withRecord("colour.png", replaced("\nend\n", "\norbit 1 1 99 5\nend\n")), "sixteen colours"},
-        {withRecord("count.png", replaced("\nend\n", "\norbit 1 1 1 x\nend\n")), "whole number"},
+        {withRecord("colour.png", replaced("\nend\n", "\norbit 1 1 99 5 1 1\nend\n")), "sixteen colours"},
+        {withRecord("count.png", replaced("\nend\n", "\norbit 1 1 1 x 1 1\nend\n")), "whole number"},
         {withRecord("cut.png", text.substr(0, text.size() - 4)), "ends before"},
-        {withRecord("outside.png", replaced("\nend\n", "\norbit 1e308 1 1 5\nend\n")), "outside the ranges"},
+        {withRecord("outside.png", replaced("\nend\n", "\norbit 1e308 1 1 5 1 1\nend\n")), "outside the ranges"},
         {withRecord("after.png", replaced("\nend\n", "\nend\n\nend\n")), "nothing may follow the end line"},
     };
     for (const Case& c : cases) {
@@ -253,7 +274,7 @@ TEST_F(PictureTest, HostileRecordsGetAShortExactMessage) {
     } cases[] = {
         {withRecord("version.png", "dezorir-picture \x1b]0;t\x07\r" + std::string(8'000'000, '8') + "\nend\n"),
          "The picture was not opened: the picture record has version \\x1B]0;t\\x07\\x0D88888888888888888...; this "
-         "program reads version 1."},
+         "program reads versions 1 and 2."},
         {withRecord("narrow.png", "dezorir-picture 1\nk 1\nranges 1 1 1.0000000000000011 2\nend\n"),
          "The picture was not opened: a range is too narrow to plot on " + size +
              " pels: it holds fewer distinct numbers than the plot has pels."},
@@ -338,19 +359,111 @@ TEST_F(PictureTest, ALongDrawingShowsItsProgressAndCancelEndsIt) {
     EXPECT_FALSE(fs::exists(folder / "other.png"));
     EXPECT_TRUE(TestMessageBoxes().empty());
 
-    // The same record, opened: Cancel leaves the picture's view blank.
-    std::string text, error;
-    ASSERT_TRUE(PngReadText(path.c_str(), PICTURE_KEYWORD, PICTURE_MAX_TEXT, &text, &error)) << error;
-    const size_t end = text.rfind(" ", text.size() - 6);
-    const std::string longer = text.substr(0, end) + " 10000000000\nend\n";
+    // The same record, opened at another size: Cancel leaves the picture's
+    // view blank.
     const std::string longPath = (folder / "longer.png").string();
-    ASSERT_TRUE(PngWriteWindow(client, longPath.c_str(), PICTURE_KEYWORD, longer, &error)) << error;
+    writeLonger(path, longPath);
+    TestResizeClient(client, 800, 600);
+    ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 800 && viewer.clientSize.cy == 600; }));
     TestCancelNextProgress();
     open(longPath);
     EXPECT_EQ(TestProgressDialogsShown(), 2u);
     EXPECT_TRUE(viewer.picture.runs.empty());
     const POINTL pel = pelOf(1.0, 2.0);
     EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, pel.x, pel.y), WHITE);
+}
+
+// At the size it was saved a picture opens from its pels, however long its
+// orbits took: here one of ten billion iterates, which would take minutes.
+// Its record comes with it, and a continued orbit goes on from where the
+// last one stopped.
+TEST_F(PictureTest, AtItsSavedSizeAPictureOpensAtOnceAndItsLastOrbitGoesOn) {
+    drawSomeOrbits();
+    const std::string path = (folder / "saved.png").string();
+    save(path, true);
+    const std::string longPath = (folder / "longer.png").string();
+    const PictureRecord record = writeLonger(path, longPath);
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
+    TestClearProgressDialogs();
+    open(longPath);
+    ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+    EXPECT_EQ(TestProgressDialogsShown(), 0u);
+    EXPECT_EQ(formatPicture(viewer.picture), formatPicture(record));
+    TestPumpEvents();
+    EXPECT_EQ(windowPels(), filePels(longPath));
+    const OrbitPoint end = record.runs.back().end;
+    EXPECT_TRUE(viewer.orbitPoint.j == end.j && viewer.orbitPoint.theta == end.theta);
+
+    // Start Orbit At offers that point; taken as it is, the last orbit goes
+    // on in its colour and stays one run.
+    open(path);
+    const PictureRecord before = viewer.picture;
+    viewer.tracer.colorIndex.store(before.runs.back().colorIndex);
+    ASSERT_TRUE(runFromOfferedPoint());
+    ASSERT_EQ(viewer.picture.runs.size(), before.runs.size());
+    const OrbitRun& last = viewer.picture.runs.back();
+    EXPECT_GT(last.iterates, before.runs.back().iterates);
+    EXPECT_EQ(stepsBetween(before.runs.back().end, last.end, before.k), long(last.iterates - before.runs.back().iterates));
+}
+
+// A chaotic orbit soon leaves a small view; from where it stopped out there
+// it goes on all the same, while a start typed elsewhere outside is refused.
+TEST_F(PictureTest, AnOrbitGoesOnFromWhereItStoppedEvenOutsideTheView) {
+    viewer.tracer.k.store(2.5);
+    viewer.ranges = ViewRanges{1.0, 1.0, 1.25, 1.25};
+    clearView(client);
+    startOrbitAt(1.1, 1.1);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_EQ(viewer.picture.runs.size(), 1u);
+    const OrbitRun stopped = viewer.picture.runs[0];
+    ASSERT_FALSE(insideRanges(stopped.end, viewer.ranges)) << "the orbit stopped within the view";
+    // The start typed into Start Orbit At, then OK; and Cancel, should the
+    // dialog refuse it.
+    const auto typeStart = [this](const OrbitPoint& p) {
+        TestOnDialog(DLG_STARTORBIT, [p](HWND d) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17g", p.j);
+            WinSetDlgItemText(d, IDD_START_J, text);
+            std::snprintf(text, sizeof text, "%.17g", p.theta);
+            WinSetDlgItemText(d, IDD_START_THETA, text);
+            WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_START_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+            if (WinIsWindow(WinQueryAnchorBlock(d), d))
+                WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_START_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        });
+        WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_STARTORBIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    };
+    TestAnswerMessageBoxes({MBID_OK});
+    typeStart(OrbitPoint{std::nextafter(stopped.end.j, 100.0), stopped.end.theta});
+    EXPECT_FALSE(viewer.tracer.running);
+    ASSERT_EQ(TestMessageBoxes().size(), 1u) << "a typed start one ulp off the end point was taken";
+    EXPECT_NE(TestMessageBoxes()[0].text.find("out of range"), std::string::npos) << TestMessageBoxes()[0].text;
+    ASSERT_TRUE(runFromOfferedPoint());
+    ASSERT_EQ(viewer.picture.runs.size(), 1u);
+    const OrbitRun& on = viewer.picture.runs[0];
+    EXPECT_GT(on.iterates, stopped.iterates);
+    EXPECT_EQ(stepsBetween(stopped.end, on.end, 2.5), long(on.iterates - stopped.iterates));
+}
+
+// A file whose pels are damaged but whose record is whole opens at its
+// saved size all the same: its record is drawn, and gives the saved pels.
+TEST_F(PictureTest, DamagedPelsAtTheSavedSizeAreDrawnFromTheRecord) {
+    drawSomeOrbits();
+    const std::string path = (folder / "saved.png").string();
+    save(path, true);
+    const std::vector<ULONG> saved = filePels(path);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("IDAT") + 4;
+    bytes[data + 10] = static_cast<char>(~bytes[data + 10]);
+    const std::string damaged = (folder / "damaged.png").string();
+    std::ofstream(damaged, std::ios::binary) << bytes;
+
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
+    open(damaged);
+    ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+    EXPECT_EQ(viewer.picture.runs.size(), 3u);
+    TestPumpEvents();
+    EXPECT_EQ(windowPels(), saved);
 }
 
 }  // namespace

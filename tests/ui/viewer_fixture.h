@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -145,6 +148,29 @@ protected:
     HMQ hmq = NULLHANDLE;
     HWND frame = NULLHANDLE;
     HWND client = NULLHANDLE;
+};
+
+// The viewer with a fresh folder of its own for the files a test writes and
+// no file dialog answers left from another test.
+class ViewerWithFolderTest : public ViewerTest {
+protected:
+    explicit ViewerWithFolderTest(const std::string& name) : name_(name) {}
+    void SetUp() override {
+        ViewerTest::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("dezorir-" + name_ + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        TestClearFileDialogs();
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        ViewerTest::TearDown();
+    }
+
+    std::filesystem::path folder;
+
+private:
+    std::string name_;
 };
 
 }  // namespace viewer_test
