@@ -54,9 +54,11 @@ void runMessageLoopFor(std::chrono::milliseconds time) {
 
 // Runs the tracer for a fixed time while the GUI thread repaints and the
 // status line follows the run, then counts the iterates it made by replaying
-// the orbit to the point it stopped at.
+// the orbit to the point it stopped at. With Wrap J or without.
+template <PlotJ Plot>
 void BM_TracerOnWindow(benchmark::State& state) {
     int64_t iterates = 0;
+    viewer.plotJ = Plot;
     for (auto _ : state) {
         WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_CLEAR), MPVOID);
         viewer.orbitPoint = START;
@@ -78,8 +80,18 @@ void BM_TracerOnWindow(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(iterates);
+    viewer.plotJ = PlotJ::AsIs;
 }
-BENCHMARK(BM_TracerOnWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TracerOnWindow<PlotJ::AsIs>)
+    ->Name("BM_TracerOnWindow")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TracerOnWindow<PlotJ::Wrapped>)
+    ->Name("BM_TracerOnWindowWrapped")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StopTracer(benchmark::State& state) {
     for (auto _ : state) {
@@ -122,6 +134,7 @@ int main(int argc, char** argv) {
     ThroughputReporter& reporter = runBenchmarks(argc, argv);
     reporter.printRatio("BM_TracerOnWindow/iterations:5/manual_time", "BM_BareStep");
     reporter.printRatio("BM_TracerOnWindow/iterations:5/manual_time", "BM_BareStepSystemSine");
+    reporter.printRatio("BM_TracerOnWindowWrapped/iterations:5/manual_time", "BM_BareStep");
 
     closeViewerWindow(window);
     return 0;

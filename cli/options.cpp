@@ -212,6 +212,7 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
         return once(seen.palette);
     }
     if (a == "--quiet") return once(c.quiet);
+    if (a == "--wrap") return once(c.wrap);
     if (a == "--from") {
         if (!once(seen.from) || !value("PICTURE.png", &c.from)) return false;
         return !c.from.empty() || refuse(error, "--from needs a file name");
@@ -284,6 +285,8 @@ bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fro
             p.size = fromSize;
         }
     }
+    // With --from, the whole picture is drawn on the torus, its own orbits too.
+    if (command.wrap) p.record.plotJ = PlotJ::Wrapped;
     // As the ranges dialog checks them against the window's pels.
     // A --from picture's ranges are checked as a typed range is.
     const ViewRanges& r = p.record.ranges;
@@ -349,6 +352,9 @@ Options of --render:
                          by seed, in the order above but without white
   --from PICTURE.png     draw a saved picture again, with its K, ranges and
                          orbits; --orbit and --portrait add to it
+  --wrap                 Wrap J: plot every iterate at (J mod 2 pi, THETA),
+                         the map on the torus; with --from, the picture's
+                         own orbits too (a picture saved wrapped stays so)
   --quiet                say nothing while drawing: no progress on a
                          terminal, no warning of a job over an hour long
 

@@ -50,6 +50,7 @@ struct CommandLine {
     bool portraitGiven = false;
     PortraitSettings portrait;
     std::string from;
+    bool wrap = false;  // --wrap: J plotted modulo 2 pi (a --from picture's whole record with it)
     bool quiet = false;  // no progress on a terminal, no warning of a long job
 };
 

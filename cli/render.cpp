@@ -30,7 +30,7 @@ void drawPicture(BackingBitmap& canvas, RenderPlan& plan, RenderProgress& progre
     PlotFrame frame;
     PictureRecord& record = plan.record;
     layoutSurface(canvas.hps, plan.size, record.ranges, frame);
-    PictureRecord orbits{record.k, record.ranges, {}, record.sine};
+    PictureRecord orbits{record.k, record.ranges, {}, record.sine, record.plotJ};
     orbits.runs.assign(record.runs.begin(), record.runs.begin() + long(plan.portraitFirst));
     std::vector<OrbitPoint> reached;
     replayPicture(
@@ -44,7 +44,7 @@ void drawPicture(BackingBitmap& canvas, RenderPlan& plan, RenderProgress& progre
     progress.replayed.store(pictureIterates(orbits));
     resetPlotClip(canvas.hps);
     if (plan.portraitFirst < record.runs.size()) {
-        PortraitJob job{record.k, frame, {}, record.sine};
+        PortraitJob job{record.k, frame, {}, record.sine, record.plotJ};
         job.runs.assign(record.runs.begin() + long(plan.portraitFirst), record.runs.end());
         drawPortrait(job, canvas.hps, NULLHANDLE, portraitWorkerCount(), progress.portrait);
         const std::vector<OrbitPoint>& ends = progress.portrait.reached;

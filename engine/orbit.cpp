@@ -15,6 +15,16 @@ double reduceAngle(double s) {
     return std::fmod(s, TWO_PI);
 }
 
+double wrapAction(double j) {
+    double r = reduceAngle(j);
+    if (r < 0.0) {
+        r = r + TWO_PI;
+        if (r == TWO_PI) r = std::nextafter(TWO_PI, 0.0);
+    }
+    // -0 + 0 is +0; every other value passes unchanged.
+    return r + 0.0;
+}
+
 namespace {
 
 template <double (*Sine)(double)>

@@ -17,6 +17,12 @@
 // dividing, which is exact there (both operands lie within a factor of two).
 double reduceAngle(double s);
 
+// J taken modulo 2 pi for plotting on the torus: the remainder as
+// reduceAngle gives it, plus 2 pi on a negative one, in [0, 2 pi). Where that
+// sum rounds up to 2 pi itself, the largest double below it is the nearest
+// value the interval holds. A zero comes out as +0.
+double wrapAction(double j);
+
 OrbitPoint stepStandardMap(OrbitPoint point, double k);
 
 // The same step with the C library's sine, as pictures made before the map
@@ -36,6 +42,18 @@ inline OrbitPoint stepStandardMapWith(OrbitPoint point, double k) {
         return stepStandardMap(point, k);
 }
 
+// How iterates are plotted: at (J, theta), or at (J mod 2 pi, theta) on the
+// torus (Wrap J). The orbit itself is the same either way.
+enum class PlotJ { AsIs, Wrapped };
+
+template <PlotJ Plot>
+inline double plottedJ(double j) {
+    if constexpr (Plot == PlotJ::Wrapped)
+        return wrapAction(j);
+    else
+        return j;
+}
+
 // Runs one orbit from `start` until `stop()` says so, and gives back the first
 // point not plotted. Each iterate is mapped with the frame as it is at that
 // moment and set on the window surface, then on the bitmap surface; K is read
@@ -44,8 +62,10 @@ inline OrbitPoint stepStandardMapWith(OrbitPoint point, double k) {
 //
 // A surface is anything with setPel(PagePoint); the control block is anything
 // with an atomic `k`. Both are template parameters so that the loop pays no
-// indirect call per pel. The map's sine is the first template parameter.
-template <MapSine Sine = MapSine::Exact, class Control, class WindowSurface, class BitmapSurface, class StopTest>
+// indirect call per pel. The map's sine is the first template parameter and
+// the plotting of J the second, so that each is chosen once per run.
+template <MapSine Sine = MapSine::Exact, PlotJ Plot = PlotJ::AsIs, class Control, class WindowSurface,
+          class BitmapSurface, class StopTest>
 OrbitPoint traceOrbit(OrbitPoint start, const Control& control, const PlotFrame& frame,
                       WindowSurface& window, BitmapSurface& bitmap, StopTest&& stop) {
     // Two scalars, each held in a register of its own: GCC otherwise tends to
@@ -55,7 +75,7 @@ OrbitPoint traceOrbit(OrbitPoint start, const Control& control, const PlotFrame&
     double j = start.j;
     double theta = start.theta;
     while (!stop()) {
-        const PagePoint pel = worldToPage(frame, j, theta);
+        const PagePoint pel = worldToPage(frame, plottedJ<Plot>(j), theta);
         window.setPel(pel);
         bitmap.setPel(pel);
         const OrbitPoint next = stepStandardMapWith<Sine>({j, theta}, control.k.load(std::memory_order_relaxed));

@@ -125,6 +125,7 @@ std::string formatPicture(const PictureRecord& record) {
     appendNumber(out, record.ranges.jMax);
     appendNumber(out, record.ranges.thetaMax);
     out += '\n';
+    if (record.plotJ == PlotJ::Wrapped) out += "wrap 1\n";
     for (const OrbitRun& run : record.runs) {
         out += "orbit";
         appendNumber(out, run.start.j);
@@ -177,8 +178,16 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
     if (!(read.ranges.jMin < read.ranges.jMax) || !(read.ranges.thetaMin < read.ranges.thetaMax))
         return fail(lineError(lines.number(), "each range's maximum must be larger than its minimum."));
 
-    for (;;) {
-        if (!lines.next(&f)) return fail("the picture record ends before its last line.");
+    // Wrap J, when on, is the line after the ranges; a record without it is
+    // plotted as it is.
+    bool more = lines.next(&f);
+    if (more && !f.empty() && f[0] == "wrap") {
+        if (f.size() != 2 || f[1] != "1") return fail(lineError(lines.number(), "the wrap line must read \"wrap 1\"."));
+        read.plotJ = PlotJ::Wrapped;
+        more = lines.next(&f);
+    }
+    for (;; more = lines.next(&f)) {
+        if (!more) return fail("the picture record ends before its last line.");
         if (f.size() == 1 && f[0] == "end") break;
         if (f.size() != orbitFields(version) || f[0] != "orbit")
             return fail(lineError(lines.number(), "an orbit line was expected."));

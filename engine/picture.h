@@ -35,6 +35,8 @@ struct PictureRecord {
     // program draws, the C library's for a record of version 1, whose
     // orbits are drawn again with it.
     MapSine sine = MapSine::Exact;
+    // Wrap J: every iterate is plotted at (J mod 2 pi, theta).
+    PlotJ plotJ = PlotJ::AsIs;
 };
 
 // What a record read from outside may hold.
@@ -56,7 +58,7 @@ std::string formatPicture(const PictureRecord& record);
 
 // Reads a record's text and checks it whole: the version, finite numbers,
 // ranges within [0, 2 pi] with min < max, K from 0 to PICTURE_MAX_K, colour
-// indices from `colors`, end points with theta within [0, 2 pi], counts and
+// indices from `colors`, an optional wrap line, end points with theta within [0, 2 pi], counts and
 // size within the limits above. A version-1 record comes back with the
 // system's sine and unknown end points. On failure
 // *record is unchanged and *error says what is wrong, in a sentence.

@@ -515,7 +515,7 @@ bool takeSeed(Portrait& p, Slot& slot) {
 
 // Steps the first N slots `rounds` times each, in turn, into the batch. The
 // orbits are independent, so the processor overlaps their steps.
-template <int N, MapSine Sine>
+template <int N, MapSine Sine, PlotJ Plot>
 void stepRounds(Slot* slots, int rounds, double k, Batch& b) {
     double j[N], theta[N];
     for (int i = 0; i < N; ++i) {
@@ -525,7 +525,9 @@ void stepRounds(Slot* slots, int rounds, double k, Batch& b) {
     int n = b.size;
     for (int r = 0; r < rounds; ++r) {
         for (int i = 0; i < N; ++i) {
-            b.j[n] = j[i];
+            // The batch holds where the iterate is plotted; the orbit goes on
+            // from its own J.
+            b.j[n] = plottedJ<Plot>(j[i]);
             b.theta[n] = theta[i];
             b.run[n] = slots[i].run;
             ++n;
@@ -543,15 +545,15 @@ void stepRounds(Slot* slots, int rounds, double k, Batch& b) {
     }
 }
 
-template <int N, MapSine Sine>
+template <int N, MapSine Sine, PlotJ Plot>
 void stepActive(int active, Slot* slots, int rounds, double k, Batch& b) {
     if (active == N)
-        stepRounds<N, Sine>(slots, rounds, k, b);
+        stepRounds<N, Sine, Plot>(slots, rounds, k, b);
     else if constexpr (N > 1)
-        stepActive<N - 1, Sine>(active, slots, rounds, k, b);
+        stepActive<N - 1, Sine, Plot>(active, slots, rounds, k, b);
 }
 
-template <MapSine Sine>
+template <MapSine Sine, PlotJ Plot>
 void worker(Portrait& p) {
     cleanVectorState();
     const double k = p.job.k;
@@ -568,7 +570,7 @@ void worker(Portrait& p) {
             uint64_t rounds =
                 static_cast<uint64_t>(std::min((ITERATES_PER_BATCH - batch.size) / active, ROUNDS_PER_STOP_TEST));
             for (int i = 0; i < active; ++i) rounds = std::min(rounds, slots[i].left);
-            stepActive<PORTRAIT_ORBITS_PER_WORKER, Sine>(active, slots, static_cast<int>(rounds), k, batch);
+            stepActive<PORTRAIT_ORBITS_PER_WORKER, Sine, Plot>(active, slots, static_cast<int>(rounds), k, batch);
             for (int i = 0; i < active;) {
                 Slot& s = slots[i];
                 if (s.left != 0) {
@@ -597,10 +599,11 @@ void worker(Portrait& p) {
 }
 
 void work(Portrait& p) {
-    if (p.job.sine == MapSine::System)
-        worker<MapSine::System>(p);
+    const bool system = p.job.sine == MapSine::System;
+    if (p.job.plotJ == PlotJ::Wrapped)
+        system ? worker<MapSine::System, PlotJ::Wrapped>(p) : worker<MapSine::Exact, PlotJ::Wrapped>(p);
     else
-        worker<MapSine::Exact>(p);
+        system ? worker<MapSine::System, PlotJ::AsIs>(p) : worker<MapSine::Exact, PlotJ::AsIs>(p);
 }
 
 void workerThread(void* argument) { work(*static_cast<Portrait*>(argument)); }
@@ -668,8 +671,13 @@ bool drawInTurn(const PortraitJob& job, HPS first, HPS second, PortraitProgress&
                 --n;
                 return false;
             };
-            from = job.sine == MapSine::System ? traceOrbit<MapSine::System>(from, control, job.frame, a, b, stop)
-                                               : traceOrbit(from, control, job.frame, a, b, stop);
+            const bool system = job.sine == MapSine::System;
+            if (job.plotJ == PlotJ::Wrapped)
+                from = system ? traceOrbit<MapSine::System, PlotJ::Wrapped>(from, control, job.frame, a, b, stop)
+                              : traceOrbit<MapSine::Exact, PlotJ::Wrapped>(from, control, job.frame, a, b, stop);
+            else
+                from = system ? traceOrbit<MapSine::System>(from, control, job.frame, a, b, stop)
+                              : traceOrbit(from, control, job.frame, a, b, stop);
             progress.drawn[r] += batch;
             progress.reached[r] = from;
             progress.iterates.fetch_add(batch, std::memory_order_relaxed);

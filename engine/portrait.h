@@ -48,6 +48,7 @@ struct PortraitJob {
     PlotFrame frame;
     std::vector<OrbitRun> runs;
     MapSine sine = MapSine::Exact;  // the sine of the picture it adds to
+    PlotJ plotJ = PlotJ::AsIs;      // and its plotting of J
 };
 
 // The worker threads to use: one per core the system reports, at least one.

@@ -59,9 +59,13 @@ void prepare(HPS hps, const PlotFrame& frame) {
     setPlotClip(hps, frame);
 }
 
-// One run's orbit with the record's sine.
+// One run's orbit with the record's sine and plotting of J.
 template <class... Args>
-OrbitPoint traceWith(MapSine sine, Args&&... args) {
+OrbitPoint traceWith(MapSine sine, PlotJ plot, Args&&... args) {
+    if (plot == PlotJ::Wrapped) {
+        if (sine == MapSine::System) return traceOrbit<MapSine::System, PlotJ::Wrapped>(std::forward<Args>(args)...);
+        return traceOrbit<MapSine::Exact, PlotJ::Wrapped>(std::forward<Args>(args)...);
+    }
     if (sine == MapSine::System) return traceOrbit<MapSine::System>(std::forward<Args>(args)...);
     return traceOrbit<MapSine::Exact>(std::forward<Args>(args)...);
 }
@@ -110,14 +114,14 @@ bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS firs
             w.agree = w.two && GpiPelWritersAgree(w.first, w.second);
             FirstPels a{w};
             SecondPels b{w};
-            const OrbitPoint end = traceWith(record.sine, run.start, control, frame, a, b, stop);
+            const OrbitPoint end = traceWith(record.sine, record.plotJ, run.start, control, frame, a, b, stop);
             if (cancelled) return false;
             if (reached) (*reached)[r] = end;
             GpiFlushPelWriter(w.first);
             if (w.two) GpiFlushPelWriter(w.second);
         } else {
             CalledPels a{first}, b{second};
-            const OrbitPoint end = traceWith(record.sine, run.start, control, frame, a, b, stop);
+            const OrbitPoint end = traceWith(record.sine, record.plotJ, run.start, control, frame, a, b, stop);
             if (cancelled) return false;
             if (reached) (*reached)[r] = end;
         }

@@ -33,9 +33,13 @@ struct PelBatch {
     PELPLACE place{};
     bool placed = false;
     int iterates = 0;
+    // Those of the batch that fell inside the clip.
+    int inView = 0;
     // The run's iterates up to the last batch, and where they are published.
     uint64_t drawn = 0;
+    uint64_t drawnInView = 0;
     std::atomic<uint64_t>* published = nullptr;
+    std::atomic<uint64_t>* publishedInView = nullptr;
 
     void enter() {
         DosEnterCritSec();
@@ -55,7 +59,12 @@ struct PelBatch {
     }
     void publish() {
         drawn += static_cast<uint64_t>(iterates);
+        drawnInView += static_cast<uint64_t>(inView);
+        inView = 0;
         published->store(drawn, std::memory_order_relaxed);
+        // After the count of all iterates, so that a reader who loads this
+        // first never sees more in view than drawn.
+        publishedInView->store(drawnInView, std::memory_order_release);
     }
     static void requery(HPS hps, PELWRITER& writer) {
         PELWRITER fresh;
@@ -69,6 +78,7 @@ struct WindowPels {
         if (batch.iterates == 0) batch.enter();
         batch.placed = GpiPlacePel(batch.windowWriter, p.x, p.y, &batch.place);
         if (batch.placed) GpiSetPlacedPel(batch.windowWriter, batch.place);
+        batch.inView += batch.placed;
     }
 };
 
@@ -85,14 +95,18 @@ struct BitmapPels {
 };
 
 // Where the layer gives no writer, every pel goes through GpiSetPel, with the
-// same batching of the critical section.
+// same batching of the critical section. The plot area in page units then
+// tells which iterates are in view: the clip is that area in device pels.
 struct CalledWindowPels {
     HPS hps;
     PelBatch& batch;
+    const PlotFrame& frame;
     void setPel(PagePoint p) {
         if (batch.iterates == 0) DosEnterCritSec();
         const POINTL point{p.x, p.y};
         GpiSetPel(hps, &point);
+        batch.inView += p.x >= frame.leftMargin && p.x < frame.clientWidth - frame.leftMargin &&
+                        p.y >= frame.bottomMargin && p.y < frame.clientHeight - frame.bottomMargin;
     }
 };
 
@@ -109,6 +123,19 @@ struct CalledBitmapPels {
         }
     }
 };
+
+// The orbit loop for the run's sine and plotting of J, chosen once per run.
+template <class WindowSurface, class BitmapSurface, class StopTest>
+OrbitPoint traceRun(const TracerControl& control, OrbitPoint from, WindowSurface& window, BitmapSurface& bitmap,
+                    StopTest& stop) {
+    const PlotFrame& frame = *control.plotFrame;
+    const bool system = control.sine == MapSine::System;
+    if (control.plotJ == PlotJ::Wrapped)
+        return system ? traceOrbit<MapSine::System, PlotJ::Wrapped>(from, control, frame, window, bitmap, stop)
+                      : traceOrbit<MapSine::Exact, PlotJ::Wrapped>(from, control, frame, window, bitmap, stop);
+    return system ? traceOrbit<MapSine::System>(from, control, frame, window, bitmap, stop)
+                  : traceOrbit<MapSine::Exact>(from, control, frame, window, bitmap, stop);
+}
 
 // One run, from the orbit point until the next post of the start semaphore;
 // the reached point is stored before the acknowledgement.
@@ -134,6 +161,7 @@ void runOrbit(TracerControl& control) {
     const bool direct = GpiQueryPelWriter(window, &windowWriter) && GpiQueryPelWriter(bitmap, &bitmapWriter);
     PelBatch batch{window, bitmap, windowWriter, bitmapWriter};
     batch.published = &control.iterates;
+    batch.publishedInView = &control.inView;
     DosExitCritSec();
 
     // The stop test only looks at the start semaphore's count; it never waits.
@@ -144,21 +172,16 @@ void runOrbit(TracerControl& control) {
         return count != 0;
     };
     cleanVectorState();
-    const bool systemSine = control.sine == MapSine::System;
     OrbitPoint reached;
     if (direct) {
         WindowPels windowPels{batch};
         BitmapPels bitmapPels{batch};
-        reached = systemSine ? traceOrbit<MapSine::System>(from, control, *control.plotFrame, windowPels, bitmapPels,
-                                                           stopRequested)
-                             : traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
+        reached = traceRun(control, from, windowPels, bitmapPels, stopRequested);
         if (batch.iterates != 0) batch.leave();
     } else {
-        CalledWindowPels windowPels{window, batch};
+        CalledWindowPels windowPels{window, batch, *control.plotFrame};
         CalledBitmapPels bitmapPels{bitmap, batch};
-        reached = systemSine ? traceOrbit<MapSine::System>(from, control, *control.plotFrame, windowPels, bitmapPels,
-                                                           stopRequested)
-                             : traceOrbit(from, control, *control.plotFrame, windowPels, bitmapPels, stopRequested);
+        reached = traceRun(control, from, windowPels, bitmapPels, stopRequested);
         if (batch.iterates != 0) {
             batch.publish();
             DosExitCritSec();
@@ -193,6 +216,7 @@ void tracerThread(void* argument) {
         // once.
         control.runColor = control.colorIndex.load(std::memory_order_relaxed);
         control.iterates.store(0, std::memory_order_relaxed);
+        control.inView.store(0, std::memory_order_relaxed);
         control.runStartSeconds.store(
             std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
             std::memory_order_relaxed);

@@ -30,6 +30,8 @@ struct TracerControl {
     std::atomic<LONG> colorIndex{0};
     // The sine of the picture the runs add to; written only while idle.
     MapSine sine = MapSine::Exact;
+    // Wrap J of the picture the runs add to; written only while idle.
+    PlotJ plotJ = PlotJ::AsIs;
     // The colour of the current or last run, read from colorIndex before the
     // start is acknowledged, so startTracer returns knowing it.
     LONG runColor = 0;
@@ -38,6 +40,8 @@ struct TracerControl {
     // pels drawn whenever another thread holds the section, and final once
     // stopTracer has returned.
     std::atomic<uint64_t> iterates{0};
+    // Those of them whose pel fell inside the plot clip, published with it.
+    std::atomic<uint64_t> inView{0};
     // When the current or last run began, in seconds of the steady clock: taken
     // as its count is reset, so that a rate computed from the two holds even
     // when the thread that started the run wakes late from the handshake.

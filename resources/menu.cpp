@@ -23,6 +23,7 @@ constexpr MenuItemResource optionItems[] = {
     {IDM_SETK, MIS_TEXT, 0, "Set ~K... \tK", {}},
     {IDM_SETKEXACT, MIS_TEXT, 0, "Set K E~xactly...", {}},
     {IDM_PORTRAIT, MIS_TEXT, 0, "~Portrait...\tP", {}},
+    {IDM_WRAPJ, MIS_TEXT, 0, "~Wrap J \tW", {}},
 };
 
 constexpr MenuItemResource rangeItems[] = {
@@ -66,6 +67,8 @@ constexpr ACCEL accelerators[] = {
     {AF_CHAR | AF_CONTROL, 'o', IDM_OPENPICTURE},
     {AF_CHAR, 'p', IDM_PORTRAIT},
     {AF_CHAR | AF_SHIFT, 'p', IDM_PORTRAIT},
+    {AF_CHAR, 'w', IDM_WRAPJ},
+    {AF_CHAR | AF_SHIFT, 'w', IDM_WRAPJ},
 };
 
 }  // namespace

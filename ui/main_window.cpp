@@ -34,6 +34,7 @@ MRESULT onCreate(HWND client) {
     viewer.orbitPoint = OrbitPoint{};
     viewer.clientSize = SIZEL{0, 0};
     viewer.zoomCorner1 = viewer.zoomCorner2 = POINTL{0, 0};
+    viewer.plotJ = PlotJ::AsIs;
     viewer.picture = PictureRecord{DEFAULT_K, viewer.ranges, {}};
     viewer.layoutCount = 0;
     viewer.viewHistory.clear();
@@ -74,6 +75,7 @@ MRESULT onCreate(HWND client) {
     disableMenuItem(client, IDM_STOP);
     disableMenuItem(client, IDM_ZOOMIN);
     disableMenuItem(client, IDM_ZOOMBACK);
+    checkMenuItem(client, IDM_WRAPJ, false);
     refreshStatus(client);
     return MRFROMLONG(FALSE);
 }
@@ -183,6 +185,20 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void enableMenuItem(HWND client, USHORT id) {
     HWND menu = WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_MENU);
     WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
+}
+
+void checkMenuItem(HWND client, USHORT id, bool checked) {
+    HWND menu = WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_MENU);
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(MIA_CHECKED, checked ? MIA_CHECKED : 0));
+}
+
+void toggleWrapJ(HWND client) {
+    stopOrbit();
+    // A drag that was going on ends with the picture it was drawn on.
+    endDrag();
+    viewer.plotJ = viewer.plotJ == PlotJ::Wrapped ? PlotJ::AsIs : PlotJ::Wrapped;
+    checkMenuItem(client, IDM_WRAPJ, viewer.plotJ == PlotJ::Wrapped);
+    clearView(client);
 }
 
 void disableMenuItem(HWND client, USHORT id) {

@@ -64,6 +64,7 @@ void clearView(HWND client) {
     relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
     viewer.axisPels = axisPelsInClip(viewer.backing.hps, viewer.plotFrame);
     viewer.picture = PictureRecord{viewer.tracer.k.load(), viewer.ranges, {}};
+    viewer.picture.plotJ = viewer.plotJ;
     ++viewer.layoutCount;
     // The position shown belonged to the old view; the next move shows anew.
     blankPointer(client);

@@ -84,6 +84,7 @@ std::string suggestedName(double k) {
 void startOrbit(bool continuation) {
     // A run adds to the picture with the picture's sine.
     viewer.tracer.sine = viewer.picture.sine;
+    viewer.tracer.plotJ = viewer.picture.plotJ;
     startTracer(viewer.tracer);
     // The tracer's own start time: this thread may wake from the handshake
     // milliseconds after the run has begun to count.
@@ -93,6 +94,7 @@ void startOrbit(bool continuation) {
     const LONG color = viewer.tracer.runColor;
     if (continuation && !runs.empty() && runs.back().colorIndex == color) return;
     runs.push_back(OrbitRun{viewer.orbitPoint, color, 0});
+    viewer.runInView = 0;
 }
 
 namespace {
@@ -105,6 +107,7 @@ void stopTracerRun() {
     auto& runs = viewer.picture.runs;
     if (runs.empty()) return;
     runs.back().iterates += viewer.tracer.iterates.load();
+    viewer.runInView += viewer.tracer.inView.load();
     runs.back().end = viewer.orbitPoint;
     // A run stopped before its first pel leaves nothing to replay.
     if (runs.back().iterates == 0) runs.pop_back();
@@ -215,6 +218,9 @@ void openPictureFile(HWND client, const std::string& path) {
     endDrag();
     viewer.tracer.k.store(record.k);
     viewer.ranges = record.ranges;
+    // The picture brings its plotting of J, and the next picture keeps it.
+    viewer.plotJ = record.plotJ;
+    checkMenuItem(client, IDM_WRAPJ, record.plotJ == PlotJ::Wrapped);
     clearView(client);
     if (shown) {
         showPels(client, *shown);

@@ -53,6 +53,7 @@ void makePortrait(HWND client) {
     job.frame = viewer.plotFrame;
     job.runs = portraitSeeds(viewer.portraitSettings, viewer.ranges, colors);
     job.sine = viewer.picture.sine;
+    job.plotJ = viewer.picture.plotJ;
     enableMenuItem(client, IDM_STOP);
     viewer.portraitStartSeconds = steadySeconds();
     startPortrait(viewer.portrait, std::move(job));

@@ -93,12 +93,13 @@ std::string groupedDigits(uint64_t n) {
 }
 
 std::vector<std::string> runningForms(OrbitPoint start, int jDecimals, int thetaDecimals, uint64_t iterates,
-                                      double iteratesPerSecond) {
+                                      uint64_t inView, double iteratesPerSecond) {
     char from[96], rate[32];
     std::snprintf(from, sizeof from, "Orbit from (%.*f, %.*f): ", jDecimals, start.j, thetaDecimals, start.theta);
     std::snprintf(rate, sizeof rate, ", %.1f M/s", iteratesPerSecond / 1e6);
     const std::string count = groupedDigits(iterates) + " iterates";
-    return {from + count + rate, "Orbit: " + count + rate, count + rate, count};
+    const std::string shown = ", " + groupedDigits(inView) + " in view";
+    return {from + count + shown + rate, "Orbit: " + count + shown + rate, count + shown + rate, count + rate, count};
 }
 
 std::vector<std::string> portraitForms(int columns, int rows, uint64_t iterates, uint64_t total,
@@ -183,6 +184,7 @@ void refreshStatus(HWND client) {
     WinSetStatusText(frame, STATUS_SETTINGS, settingsText(tracer.k.load(), tracer.colorIndex.load()).c_str());
     // The run's last record holds what its earlier stretches drew (a focus
     // change interrupts a run); the counter holds the current stretch.
+    const uint64_t stretchInView = tracer.inView.load(std::memory_order_acquire);
     const uint64_t stretch = tracer.iterates.load(std::memory_order_relaxed);
     if (viewer.portrait.running) {
         const PortraitSettings& grid = viewer.portraitSettings;
@@ -199,6 +201,7 @@ void refreshStatus(HWND client) {
         readoutDecimals(client, &jDecimals, &thetaDecimals);
         setForms(frame, STATUS_RUN,
                  runningForms(run.start, jDecimals, thetaDecimals, run.iterates + stretch,
+                              viewer.runInView + stretchInView,
                               seconds > 0.0 ? stretch / seconds : 0.0));
     } else {
         setForms(frame, STATUS_RUN, pictureForms(pictureIterates(viewer.picture)));

@@ -55,6 +55,11 @@ struct ViewerState {
     PortraitSettings portraitSettings;
     // When the running portrait began, for its rate.
     double portraitStartSeconds = 0.0;
+    // Wrap J: the plotting of J that the next picture takes (an opened
+    // picture brings its own), and the iterates of the running orbit's
+    // earlier stretches that fell in the view.
+    PlotJ plotJ = PlotJ::AsIs;
+    uint64_t runInView = 0;
 };
 
 // Zoom Back remembers at most this many views; the oldest go first.
@@ -76,9 +81,14 @@ HWND startViewer(HAB hab, HWND* client, const std::string& picture);
 bool confirmExit(HWND client);
 void runMessageLoop(HAB hab, HWND client);
 
-// Menu-item states; only Stop, Zoom In and Zoom Back ever change.
+// Menu-item states; only Stop, Zoom In and Zoom Back ever change, and the
+// check of Wrap J.
 void enableMenuItem(HWND client, USHORT id);
 void disableMenuItem(HWND client, USHORT id);
+void checkMenuItem(HWND client, USHORT id, bool checked);
+// Wrap J: turns it on or off, which starts a new picture as a change of the
+// view does, since one picture cannot mix the two ways of plotting J.
+void toggleWrapJ(HWND client);
 
 // Starts the tracer from the orbit point: a new orbit in the picture, or the
 // one that a focus change interrupted, which counts on. And stops it, or a
@@ -171,7 +181,7 @@ std::vector<std::string> pointerForms(const ViewRanges& view, OrbitPoint p, int 
 std::string settingsText(double k, LONG colorIndex);
 std::string groupedDigits(uint64_t n);
 std::vector<std::string> runningForms(OrbitPoint start, int jDecimals, int thetaDecimals, uint64_t iterates,
-                                      double iteratesPerSecond);
+                                      uint64_t inView, double iteratesPerSecond);
 std::string pictureText(uint64_t iterates);
 std::vector<std::string> pictureForms(uint64_t iterates);
 std::vector<std::string> portraitForms(int columns, int rows, uint64_t iterates, uint64_t total,

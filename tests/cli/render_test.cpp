@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "dialogs/color.h"
+#include "engine/orbit.h"
 #include "engine/picture.h"
 #include "platform/pmpng.h"
+#include "resources/ids.h"
 #include "tests/cli/program.h"
 #include "tests/ui/viewer_fixture.h"
 
@@ -142,6 +145,104 @@ TEST_F(RenderTest, FromAWindowsPictureDrawsItAgainPelForPel) {
     EXPECT_EQ(recordOf(again), recordOf(saved));
 }
 
+// W in the window: a wrapped orbit at K = 1.2 from near J = 0, saved, comes
+// back the same from --from (which keeps the wrap without being told) and
+// from Open Picture; --wrap draws an unwrapped picture's orbits wrapped.
+TEST_F(RenderTest, AWrappedPictureSavesOpensAndRendersAgainPelForPel) {
+    constexpr int TEST_KEY_W = 0x57;
+    const auto checked = [this] {
+        HWND menu = WinWindowFromID(frame, FID_MENU);
+        return (SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_WRAPJ, TRUE),
+                                        MPFROMSHORT(MIA_CHECKED))) &
+                MIA_CHECKED) != 0;
+    };
+    EXPECT_FALSE(checked());
+    // The iterates of a run whose pels fall inside the plot area, found
+    // through the layer's conversion of page points to device pels.
+    const auto inView = [this](OrbitPoint p, uint64_t iterates, bool wrap) {
+        HPS ps = WinGetPS(client);
+        const SIZEL pageSize{0, 0};
+        GpiSetPS(ps, &pageSize, PU_HIMETRIC);
+        const PlotFrame& f = viewer.plotFrame;
+        POINTL area[2] = {{f.leftMargin, f.bottomMargin},
+                          {f.clientWidth - f.leftMargin, f.clientHeight - f.bottomMargin}};
+        GpiConvert(ps, CVTC_PAGE, CVTC_DEVICE, 2, area);
+        uint64_t count = 0;
+        for (uint64_t n = 0; n < iterates; ++n) {
+            double j = p.j;
+            if (wrap) {
+                j = std::fmod(j, TWO_PI);
+                if (j < 0.0) j += TWO_PI;
+            }
+            const PagePoint page = worldToPage(f, j, p.theta);
+            POINTL at{page.x, page.y};
+            GpiConvert(ps, CVTC_PAGE, CVTC_DEVICE, 1, &at);
+            count += at.x >= area[0].x && at.x < area[1].x && at.y >= area[0].y && at.y < area[1].y;
+            p = stepStandardMap(p, 1.2);
+        }
+        WinReleasePS(ps);
+        return count;
+    };
+    viewer.tracer.k.store(1.2);
+    clearView(client);
+    const OrbitPoint first = startOrbitAt(0.01, 0.02);
+    TestPumpUntil([] { return false; }, 100);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    const PictureRecord unwrapped = viewer.picture;
+    ASSERT_EQ(unwrapped.runs.size(), 1u);
+    // The count of the status line: in the plane, the orbit leaves the view.
+    const uint64_t planeInView = inView(first, unwrapped.runs[0].iterates, false);
+    EXPECT_EQ(viewer.runInView, planeInView);
+    EXPECT_LT(planeInView, unwrapped.runs[0].iterates / 2);
+    // Wrap J starts a new picture, as a change of the view does.
+    TestKey(client, TEST_KEY_W, 0, "w");
+    EXPECT_TRUE(checked());
+    EXPECT_EQ(viewer.picture.plotJ, PlotJ::Wrapped);
+    EXPECT_TRUE(viewer.picture.runs.empty());
+    EXPECT_EQ(viewer.picture.k, 1.2);
+    const OrbitPoint start = startOrbitAt(0.01, 0.02);
+    TestPumpUntil([] { return false; }, 100);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_EQ(viewer.picture.runs.size(), 1u);
+    const OrbitRun run = viewer.picture.runs[0];
+    EXPECT_EQ(viewer.runInView, inView(start, run.iterates, true));
+    EXPECT_GT(viewer.runInView, run.iterates * 9 / 10);
+    // The orbit is the plane's: its end point is its start stepped N times.
+    EXPECT_EQ(viewer_test::stepsBetween(start, run.end, 1.2), static_cast<long>(run.iterates));
+    const std::vector<ULONG> shown = windowPels();
+    const fs::path saved = folder / "wrapped.png";
+    std::string error;
+    ASSERT_TRUE(PngWriteWindow(client, saved.c_str(), PICTURE_KEYWORD, formatPicture(viewer.picture), &error)) << error;
+    EXPECT_NE(recordOf(saved).find("\nwrap 1\n"), std::string::npos);
+
+    const fs::path again = folder / "again.png";
+    render({"--render", again.string(), "--from", saved.string()});
+    EXPECT_EQ(differences(filePels(again), shown, 640), 0) << "--from differs from the wrapped picture";
+    EXPECT_EQ(recordOf(again), recordOf(saved));
+
+    // Opened after W is off again and the plot cleared, the picture turns it on.
+    TestKey(client, TEST_KEY_W, TEST_SHIFT, "W");
+    EXPECT_FALSE(checked());
+    openPictureFile(client, saved.string());
+    EXPECT_TRUE(checked());
+    EXPECT_EQ(viewer.picture.plotJ, PlotJ::Wrapped);
+    EXPECT_EQ(differences(windowPels(), shown, 640), 0) << "Open Picture differs from the wrapped picture";
+    // At another size it is drawn again from its record, wrapped.
+    const fs::path smaller = folder / "smaller.png", direct = folder / "direct.png";
+    render({"--render", smaller.string(), "--from", saved.string(), "--size", "300x200"});
+    render({"--render", direct.string(), "--size", "300x200", "--wrap", "--k", "1.2", "--orbit",
+            exact(run.start.j) + "," + exact(run.start.theta) + "," + std::to_string(run.iterates)});
+    EXPECT_EQ(differences(filePels(smaller), filePels(direct), 300), 0);
+
+    // --wrap with --from: the unwrapped picture's orbit drawn wrapped.
+    PictureRecord plain = unwrapped;
+    plain.runs[0] = run;
+    const fs::path plainFile = folder / "plain.png", torus = folder / "torus.png";
+    ASSERT_TRUE(PngWriteWindow(client, plainFile.c_str(), PICTURE_KEYWORD, formatPicture(plain), &error)) << error;
+    render({"--render", torus.string(), "--from", plainFile.string(), "--wrap"});
+    EXPECT_EQ(differences(filePels(torus), shown, 640), 0) << "--wrap --from differs from the wrapped picture";
+}
+
 TEST(RenderProgram, FromDrawsARenderAgainAtItsSizeAndAtAnother) {
     const fs::path folder = freshFolder("from");
     // With this K orbits wander over the whole view, so the orbit and the
@@ -180,6 +281,30 @@ TEST(RenderProgram, FromDrawsARenderAgainAtItsSizeAndAtAnother) {
     EXPECT_EQ(record.runs.size(), 1u + 20u + 1u + 1u);
     EXPECT_EQ(record.runs[21].start.j, 1.0);
     EXPECT_EQ(record.runs[22].colorIndex, CLR_BLUE);
+    fs::remove_all(folder);
+}
+
+// The manual's chaotic orbit at K = 1.2 drifts away from [0, 2 pi] in J, so
+// the plane shows little of it; wrapped, the same orbit (the same end point,
+// the same record but for the wrap line) covers the sea.
+TEST(RenderProgram, WrapShowsTheManualsOrbitTenTimesOverAndKeepsTheOrbit) {
+    const fs::path folder = freshFolder("wrap");
+    const fs::path plain = folder / "plain.png", wrapped = folder / "wrapped.png";
+    const std::vector<std::string> orbit{"--k", "1.2", "--orbit", "0.01,0.02,2000000"};
+    std::vector<std::string> args{"--render", plain.string()};
+    args.insert(args.end(), orbit.begin(), orbit.end());
+    render(args);
+    args = {"--render", wrapped.string(), "--wrap"};
+    args.insert(args.end(), orbit.begin(), orbit.end());
+    render(args);
+    // The orbit's colour is found only inside the plot; the axes are black.
+    const auto blue = [](const std::vector<ULONG>& pels) { return std::count(pels.begin(), pels.end(), 0x0000fful); };
+    const long inPlane = blue(filePels(plain)), onTorus = blue(filePels(wrapped));
+    EXPECT_GT(inPlane, 0);
+    EXPECT_GE(onTorus, 10 * inPlane) << inPlane << " pels unwrapped, " << onTorus << " wrapped";
+    std::string record = recordOf(plain);
+    record.insert(record.find("\norbit ") + 1, "wrap 1\n");
+    EXPECT_EQ(recordOf(wrapped), record);
     fs::remove_all(folder);
 }
 

@@ -554,14 +554,14 @@ def status(s):
     s.move_to(plot.left - 8, (plot.top + plot.bottom) // 2)
     wait_for(lambda: (s.shot(), not status_words(s, 0, settings_x))[1], 5, "the readout to go blank in the margin")
 
-    # A running orbit: "Orbit from (J, theta): N iterates, R M/s", N growing.
+    # A running orbit: "Orbit from (J, theta): N iterates, V in view, R M/s", N growing.
     # With this small K its pels soon cover a closed curve, but it runs on.
     s.click(*plot.point(*CHAOTIC))
 
     def running_count():
         s.shot()
         found = status_words(s, run_x)
-        if len(found) != 8:
+        if len(found) != 11:
             return None
         # The commas that group the digits read as whatever they are nearest.
         digits = "".join(c for c in h.read_number(found[4], templates, worst=float("inf")) if c.isdigit())

@@ -247,4 +247,73 @@ TEST(TraceOrbit, ReadsKBeforeEveryStep) {
     EXPECT_NE(reached.theta, second.theta);
 }
 
+// J mod TWO_PI to the bit, worked out in MPFR: the exact remainder in [0,
+// TWO_PI), rounded to the nearest double that interval holds.
+double exactWrap(double j) {
+    mpfr_t x, period, r;
+    mpfr_inits2(1200, x, period, r, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(x, j, MPFR_RNDN);
+    mpfr_set_d(period, TWO_PI, MPFR_RNDN);
+    // x - floor(x / period) * period, exact at this precision for these J
+    // (1e-300 below a multiple of 2 pi takes some thousand bits).
+    mpfr_div(r, x, period, MPFR_RNDZ);
+    mpfr_floor(r, r);
+    mpfr_mul(r, r, period, MPFR_RNDN);
+    mpfr_sub(r, x, r, MPFR_RNDN);
+    if (mpfr_sgn(r) < 0) mpfr_add(r, r, period, MPFR_RNDN);
+    if (mpfr_cmp(r, period) >= 0) mpfr_sub(r, r, period, MPFR_RNDN);
+    double d = mpfr_get_d(r, MPFR_RNDN);
+    if (d == TWO_PI) d = std::nextafter(TWO_PI, 0.0);
+    mpfr_clears(x, period, r, static_cast<mpfr_ptr>(nullptr));
+    return d + 0.0;
+}
+
+// Negative J, J on either side of multiples of 2 pi, and large J.
+std::vector<double> wrapCases() {
+    std::vector<double> js = {0.0, -0.0, 0.01, -0.01, -1e-300, -1e-17, 3.0, -3.0, TWO_PI, -TWO_PI, 1e6, -1e6,
+                              123456789.123, -987654.321, 1e15, -1e15};
+    for (double m : {1.0, 2.0, 3.0, 7.0, 1000.0, -1.0, -2.0, -5.0}) {
+        const double multiple = m * TWO_PI;
+        for (double j = std::nextafter(multiple, -INFINITY), n = 0; n < 3; ++n, j = std::nextafter(j, INFINITY))
+            js.push_back(j);
+    }
+    return js;
+}
+
+TEST(WrapAction, IsTheExactRemainderInZeroToTwoPi) {
+    for (const double j : wrapCases()) {
+        const double w = wrapAction(j);
+        EXPECT_EQ(std::bit_cast<uint64_t>(w), std::bit_cast<uint64_t>(exactWrap(j))) << tenDigits(j) << " gave " << w;
+        EXPECT_TRUE(w >= 0.0 && w < TWO_PI && !std::signbit(w)) << tenDigits(j) << " gave " << w;
+    }
+}
+
+// Wrapped, each iterate lands on the pel of (J mod 2 pi, theta), while the
+// orbit and the point it reaches are those of the unwrapped run.
+TEST(TraceOrbit, WrappedPlotsEveryIterateAtJModTwoPiAndLeavesTheOrbitAlone) {
+    PlotFrame frame = unitFrame();
+    frame.leftMargin = 100;
+    frame.bottomMargin = 50;
+    for (const double j : wrapCases()) {
+        for (const double k : {0.0, 1.2}) {
+            Control control;
+            control.k.store(k);
+            RecordingSurface window, bitmap, plain, plainBitmap;
+            const OrbitPoint start{j, 0.02};
+            const OrbitPoint reached =
+                traceOrbit<MapSine::Exact, PlotJ::Wrapped>(start, control, frame, window, bitmap, StopAfter{40});
+            const OrbitPoint unwrapped = traceOrbit(start, control, frame, plain, plainBitmap, StopAfter{40});
+            ASSERT_EQ(window.pels.size(), 40u);
+            EXPECT_EQ(window.pels, bitmap.pels);
+            OrbitPoint p = start;
+            for (const PagePoint& pel : window.pels) {
+                EXPECT_EQ(pel, worldToPage(frame, exactWrap(p.j), p.theta)) << tenDigits(j) << ", K " << k;
+                p = stepStandardMap(p, k);
+            }
+            EXPECT_EQ(std::bit_cast<uint64_t>(reached.j), std::bit_cast<uint64_t>(unwrapped.j)) << tenDigits(j);
+            EXPECT_EQ(std::bit_cast<uint64_t>(reached.theta), std::bit_cast<uint64_t>(unwrapped.theta)) << tenDigits(j);
+        }
+    }
+}
+
 }  // namespace

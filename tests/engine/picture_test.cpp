@@ -113,6 +113,51 @@ TEST(PictureRecord, RefusesEveryWrongPartWithItsReason) {
     }
 }
 
+// Wrap J travels as a line of its own after the ranges; a record without it,
+// as every record written before it existed, is plotted as it is.
+TEST(PictureRecord, WrapLineRoundTripsAndIsOffWithoutIt) {
+    PictureRecord wrapped = sample();
+    wrapped.plotJ = PlotJ::Wrapped;
+    const std::string text = formatPicture(wrapped);
+    EXPECT_NE(text.find("\nwrap 1\norbit "), std::string::npos) << text;
+    PictureRecord read;
+    std::string error;
+    ASSERT_TRUE(parsePicture(text, COLORS, &read, &error)) << error;
+    EXPECT_EQ(read.plotJ, PlotJ::Wrapped);
+    EXPECT_EQ(read.runs.size(), wrapped.runs.size());
+    EXPECT_EQ(formatPicture(read), text);
+
+    const std::string plain = formatPicture(sample());
+    EXPECT_EQ(plain.find("wrap"), std::string::npos);
+    read.plotJ = PlotJ::Wrapped;
+    ASSERT_TRUE(parsePicture(plain, COLORS, &read, &error)) << error;
+    EXPECT_EQ(read.plotJ, PlotJ::AsIs);
+    // A wrapped picture without orbits, and an old version-1 record.
+    PictureRecord empty;
+    empty.plotJ = PlotJ::Wrapped;
+    ASSERT_TRUE(parsePicture(formatPicture(empty), COLORS, &read, &error)) << error;
+    EXPECT_EQ(read.plotJ, PlotJ::Wrapped);
+    const std::string old = "dezorir-picture 1\nk 1\nranges 0 0 1 1\norbit 0.5 0.5 1 10\nend\n";
+    ASSERT_TRUE(parsePicture(old, COLORS, &read, &error)) << error;
+    EXPECT_EQ(read.plotJ, PlotJ::AsIs);
+
+    const auto refused = [&](const std::string& bad, const char* reason) {
+        PictureRecord kept;
+        std::string why;
+        EXPECT_FALSE(parsePicture(bad, COLORS, &kept, &why)) << bad;
+        EXPECT_NE(why.find(reason), std::string::npos) << why;
+        EXPECT_EQ(kept.plotJ, PlotJ::AsIs);
+    };
+    const size_t at = text.find("wrap 1");
+    refused(std::string(text).replace(at, 6, "wrap 0"), "wrap 1");
+    refused(std::string(text).replace(at, 6, "wrap"), "wrap 1");
+    refused(std::string(text).replace(at, 6, "wrap 1 1"), "wrap 1");
+    // Only after the ranges, and once.
+    refused(std::string(text).insert(at, "wrap 1\n"), "an orbit line was expected");
+    const size_t end = text.find("end\n");
+    refused(std::string(text).insert(end, "wrap 1\n"), "an orbit line was expected");
+}
+
 // One empty line may follow the end line, as the format allows.
 TEST(PictureRecord, TakesOneEmptyLineAfterTheEnd) {
     PictureRecord read;

@@ -65,6 +65,7 @@ TEST(MainMenu, HoldsEveryItemWithItsTextStyleAndAttributeInMenuOrder) {
         {20, 22, "Set ~K... \tK", MIS_TEXT, 0},
         {20, 23, "Set K E~xactly...", MIS_TEXT, 0},
         {20, 24, "~Portrait...\tP", MIS_TEXT, 0},
+        {20, 26, "~Wrap J \tW", MIS_TEXT, 0},
         {0, 30, "~Range", BAR, 0},
         {30, 33, "Zoom ~In \t<", MIS_TEXT, 0},
         {30, 32, "Zoom ~Out \t>", MIS_TEXT, 0},
@@ -114,6 +115,7 @@ const BarItem BAR_ITEMS[] = {
     {"Set K", IDM_OPTIONS, 2, 'k', ORBIT_RUNNING, "dialog 300"},
     {"Set K Exactly", IDM_OPTIONS, 3, 'x', ORBIT_RUNNING, "dialog 500"},
     {"Portrait", IDM_OPTIONS, 4, 'p', ORBIT_RUNNING, "dialog 900"},
+    {"Wrap J", IDM_OPTIONS, 5, 'w', ORBIT_RUNNING, "plot cleared"},
     {"Zoom In", IDM_RANGE, 1, 'i', RECTANGLE, "zoomed in"},
     {"Zoom Out", IDM_RANGE, 2, 'o', RECTANGLE, "zoomed out"},
     {"Zoom Back", IDM_RANGE, 3, 'b', RECTANGLE, "zoomed out"},
@@ -255,7 +257,8 @@ TEST_F(ViewerTest, OnlyStopZoomInAndZoomBackEverChangeState) {
     // The action-bar entries, then each submenu's items.
     const USHORT alwaysEnabled[] = {
         IDM_CONTROL, IDM_OPTIONS, IDM_RANGE, IDM_HELP, IDM_CLEAR, IDM_EXIT, IDM_COLORS, IDM_SETK,
-        IDM_ZOOMOUT, IDM_SETRANGES, IDM_PORTRAIT, SC_HELPEXTENDED, SC_HELPKEYS, IDM_HELPUSAGE, SC_HELPINDEX, IDM_PRODUCTINFO,
+        IDM_ZOOMOUT, IDM_SETRANGES, IDM_PORTRAIT, IDM_WRAPJ, SC_HELPEXTENDED, SC_HELPKEYS, IDM_HELPUSAGE, SC_HELPINDEX,
+        IDM_PRODUCTINFO,
     };
     const POINTL a = pelOf(2.0, 2.0), b = pelOf(3.0, 3.5);
     struct Step {

@@ -161,6 +161,39 @@ TEST(PortraitSeeds, SitAtTheCellCentresInRowOrderWithTheColoursInTurn) {
     EXPECT_EQ(one[0].colorIndex, CLR_BLUE);
 }
 
+// Wrapped, the workers place each iterate where a wrapped replay of the same
+// runs does, on both spaces, and the orbits themselves (their end points)
+// stay those of the plane. At K = 1.2 the orbits leave [0, 2 pi] in J, so
+// the unwrapped picture differs.
+TEST_F(PortraitTest, AWrappedPortraitEqualsTheWrappedReplayOfItsRuns) {
+    blankBitmap();
+    PortraitJob job{1.2, plotFrame, portraitSeeds(PortraitSettings{5, 5, 20'000, true}, ViewRanges{}, PALETTE),
+                    MapSine::Exact, PlotJ::Wrapped};
+    BackingBitmap& window = blankBitmap();
+    BackingBitmap& bitmap = blankBitmap();
+    PortraitProgress progress;
+    ASSERT_TRUE(drawPortrait(job, window.hps, bitmap.hps, 2, progress));
+    BackingBitmap& again = blankBitmap();
+    std::vector<OrbitPoint> reached;
+    replayPicture(PictureRecord{job.k, ViewRanges{}, job.runs, MapSine::Exact, PlotJ::Wrapped}, plotFrame, again.hps,
+                  NULLHANDLE, [](uint64_t, uint64_t) { return true; }, &reached);
+    const std::vector<ULONG> wrapped = pelsOf(again);
+    EXPECT_TRUE(samePels(pelsOf(window), wrapped));
+    EXPECT_TRUE(samePels(pelsOf(bitmap), wrapped));
+    EXPECT_FALSE(samePels(replayed(job.k, job.runs), wrapped));
+    ASSERT_EQ(progress.reached.size(), job.runs.size());
+    bool leftTheSquare = false;
+    for (size_t i = 0; i < job.runs.size(); ++i) {
+        OrbitPoint p = job.runs[i].start;
+        for (uint64_t n = 0; n < job.runs[i].iterates; ++n) p = stepStandardMap(p, job.k);
+        EXPECT_EQ(progress.reached[i].j, p.j) << "run " << i;
+        EXPECT_EQ(progress.reached[i].theta, p.theta) << "run " << i;
+        EXPECT_EQ(reached[i].j, p.j) << "run " << i;
+        leftTheSquare = leftTheSquare || p.j < 0.0 || p.j > TWO_PI;
+    }
+    EXPECT_TRUE(leftTheSquare);
+}
+
 // Up to 256 seeds and beyond, which the engine tells apart (owners of one
 // byte and of two), placed each way the processor offers.
 TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
