@@ -92,6 +92,12 @@ bool runInProgress();
 // the pels of the window and the bitmap hold exactly that while the caller
 // stays in the critical section, where a portrait's counts are read.
 PictureRecord pictureAsItStands();
+// The same with a running orbit counted up to now: it stops for that moment
+// and goes on from the point it reached, as for Save Picture.
+PictureRecord pictureCountedNow();
+// Orbit Info and Export Orbit, for the picture's last orbit.
+void showOrbitInfo(HWND client);
+void exportOrbit(HWND client);
 // The Portrait command: the dialog, then a portrait of the view in the
 // background. When it ends by itself (WM_PORTRAITDONE) its orbits enter the
 // picture and Stop is disabled. Stopping it counts the orbits as far as they
