@@ -180,6 +180,13 @@ std::vector<std::string> runningForms(OrbitPoint start, int jDecimals, int theta
                                       double iteratesPerSecond);
 std::string pictureText(uint64_t iterates);
 std::vector<std::string> pictureForms(uint64_t iterates);
+// The rotation number of the tracer's orbit in the status line: counted over
+// its first STATUS_ROTATION_POINTS points, once it has drawn them, or over
+// all it drew if it stopped before, when that is STATUS_ROTATION_LEAST or more.
+inline constexpr uint64_t STATUS_ROTATION_POINTS = 200'000;
+inline constexpr uint64_t STATUS_ROTATION_LEAST = 1'000;
+struct OrbitNumbers;
+std::string rotationStatusText(const OrbitNumbers& numbers);
 std::vector<std::string> portraitForms(int columns, int rows, uint64_t iterates, uint64_t total,
                                        double iteratesPerSecond);
 // Seconds of the steady clock, the clock the tracer stamps its runs with.
