@@ -104,7 +104,9 @@ bool colorNamed(const std::string& text, LONG* color, std::string* error) {
     return refuse(error, "--color: '" + text + "' is not one of the colours: " + known);
 }
 
-bool orbitOf(const std::string& text, OrbitOption* orbit, std::string* error) {
+// J,THETA[,ITERATES] of an option; J within [jLower, jUpper].
+bool orbitOf(const std::string& name, const std::string& text, double jLower, double jUpper, const char* jLimits,
+             bool iteratesNeeded, OrbitOption* orbit, std::string* error) {
     std::vector<std::string> parts;
     for (size_t from = 0;;) {
         const size_t comma = text.find(',', from);
@@ -112,11 +114,13 @@ bool orbitOf(const std::string& text, OrbitOption* orbit, std::string* error) {
         if (comma == std::string::npos) break;
         from = comma + 1;
     }
+    if (iteratesNeeded && parts.size() != 3)
+        return refuse(error, name + ": '" + text + "' is not J,THETA,ITERATES");
     if (parts.size() != 2 && parts.size() != 3)
-        return refuse(error, "--orbit: '" + text + "' is not J,THETA or J,THETA,ITERATES");
+        return refuse(error, name + ": '" + text + "' is not J,THETA or J,THETA,ITERATES");
     orbit->text = text;
-    const std::string option = "--orbit " + text;
-    return numberIn(option, "J", parts[0], 0.0, TWO_PI, BOUND_LIMITS, &orbit->start.j, error) &&
+    const std::string option = name + " " + text;
+    return numberIn(option, "J", parts[0], jLower, jUpper, jLimits, &orbit->start.j, error) &&
            numberIn(option, "THETA", parts[1], 0.0, TWO_PI, BOUND_LIMITS, &orbit->start.theta, error) &&
            (parts.size() == 2 ||
             wholeIn(option, "ITERATES", parts[2], 1, PICTURE_MAX_ITERATES, &orbit->iterates, error));
@@ -127,6 +131,8 @@ struct Seen {
     std::vector<std::string> pictures;
     std::string firstRenderOption;
     std::string firstDrawingOption;  // the first but --render, --verify and --quiet
+    std::vector<std::string> options;  // every option given, in order
+    bool format = false, out = false;
     bool color = false, iterates = false, palette = false, from = false;
 };
 
@@ -146,6 +152,28 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
         return true;
     };
     std::string text;
+    seen.options.push_back(a);
+    const bool orbitMode = c.mode == CommandMode::OrbitInfo || c.mode == CommandMode::ExportOrbit;
+    if (a == "--orbit-info" || a == "--export-orbit") {
+        const CommandMode mode = a == "--orbit-info" ? CommandMode::OrbitInfo : CommandMode::ExportOrbit;
+        if (c.mode == mode) return refuse(error, a + " is given twice");
+        if (c.mode != CommandMode::Viewer) return refuse(error, a + " goes alone, without --render, --verify, --orbit-info or --export-orbit");
+        c.mode = mode;
+        return value("J,THETA,ITERATES", &text) &&
+               orbitOf(a, text, -ORBIT_OPTION_MAX_J, ORBIT_OPTION_MAX_J, "-1e15 to 1e15", true, &c.orbit, error);
+    }
+    if (a == "--format") {
+        if (!once(seen.format) || !value("text or json", &text)) return false;
+        if (text != "text" && text != "json") return refuse(error, "--format: '" + text + "' is not text or json");
+        c.textFormat = text == "text";
+        return true;
+    }
+    if (a == "--out") {
+        if (!once(seen.out) || !value("FILE.csv", &c.output)) return false;
+        return !c.output.empty() || refuse(error, "--out needs a file name");
+    }
+    if (orbitMode && (a == "--render" || a == "--verify"))
+        return refuse(error, a + " goes alone, without --render, --verify, --orbit-info or --export-orbit");
     if (a != "--render" && a != "--verify" && seen.firstRenderOption.empty()) seen.firstRenderOption = a;
     // --verify takes --quiet, and no other option.
     if (a != "--render" && a != "--verify" && a != "--quiet" && seen.firstDrawingOption.empty())
@@ -191,7 +219,9 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
     if (a == "--color") return once(seen.color) && value("a colour's name", &text) && colorNamed(text, &c.colorIndex, error);
     if (a == "--orbit") {
         OrbitOption orbit;
-        if (!value("J,THETA[,ITERATES]", &text) || !orbitOf(text, &orbit, error)) return false;
+        if (!value("J,THETA[,ITERATES]", &text) ||
+            !orbitOf(a, text, 0.0, TWO_PI, BOUND_LIMITS, false, &orbit, error))
+            return false;
         c.orbits.push_back(orbit);
         return true;
     }
@@ -222,6 +252,21 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
 
 // The checks of the whole command once every argument is read.
 bool checkWhole(CommandLine& c, const Seen& seen, std::string* error) {
+    if (c.mode == CommandMode::OrbitInfo || c.mode == CommandMode::ExportOrbit) {
+        const bool info = c.mode == CommandMode::OrbitInfo;
+        const std::string name = info ? "--orbit-info" : "--export-orbit";
+        for (const std::string& o : seen.options) {
+            const bool fits = o == name || o == "--k" || (info ? o == "--format" : o == "--out" || o == "--quiet");
+            if (!fits)
+                return refuse(error, o + " does not go with " + name + ", which takes " +
+                                         (info ? "--k and --format" : "--k, --out and --quiet"));
+        }
+        if (!seen.pictures.empty()) return refuse(error, "unexpected argument '" + seen.pictures[0] + "'");
+        if (!info && !seen.out) return refuse(error, "--export-orbit needs --out FILE.csv");
+        return true;
+    }
+    if (seen.format || seen.out) return refuse(error, std::string(seen.format ? "--format" : "--out") +
+                                                          " needs --orbit-info or --export-orbit");
     if (c.mode == CommandMode::Viewer) {
         if (!seen.firstRenderOption.empty()) return refuse(error, seen.firstRenderOption + " needs --render OUT.png");
         if (seen.pictures.size() > 1)
@@ -321,6 +366,8 @@ std::string usageText() {
     return R"(Usage: dezorir [PICTURE.png]
        dezorir --render OUT.png [OPTION]...
        dezorir --verify PICTURE.png [--quiet]
+       dezorir --orbit-info J,THETA,ITERATES [--k K] [--format text|json]
+       dezorir --export-orbit J,THETA,ITERATES [--k K] --out FILE.csv [--quiet]
        dezorir --help | --version
 
 Without arguments the viewer starts; given a picture it saved, it starts and
@@ -329,6 +376,16 @@ display and writes it to OUT.png, with the record that the viewer's Open
 Picture and --from draw it again from. With --verify it draws a saved
 picture again from its record and checks it against the file: every orbit's
 end point bit for bit, and every pel; of the options below it takes --quiet.
+
+With --orbit-info it prints the numbers of the orbit from (J, THETA) of
+ITERATES points (the start and those after it) at --k K (default 0.85): its
+end point, rotation number (the mean of J / 2 pi, with the decimals that
+have settled), finite-time Lyapunov exponent, J range and whether it looks
+regular or chaotic, as one line of JSON, or a table with --format text. J may
+be any number from -1e15 to 1e15, THETA from 0 to 2 pi. With --export-orbit
+it writes the orbit's points to FILE.csv, a line "n,J,theta" and then one
+line per point, every number with 17 significant digits (--quiet: no
+progress on a terminal).
 
 Options of --render:
   --size WxH             the picture's size in pels, each side 1 to 8192

@@ -14,13 +14,16 @@
 #include "platform/os2def.h"
 #include "plot/world.h"
 
-enum class CommandMode { Viewer, Render, Verify, Help, Version };
+enum class CommandMode { Viewer, Render, Verify, OrbitInfo, ExportOrbit, Help, Version };
 
 // The size of a rendered picture when neither --size nor --from gives one.
 inline constexpr LONG RENDER_DEFAULT_WIDTH = 1920;
 inline constexpr LONG RENDER_DEFAULT_HEIGHT = 1080;
 // The iterates of an --orbit that does not say.
 inline constexpr uint64_t RENDER_DEFAULT_ORBIT_ITERATES = 100'000;
+// The largest |J| an --orbit-info or --export-orbit start takes: beyond it
+// a double holds no digit below the units, and a step of K sin theta is lost.
+inline constexpr double ORBIT_OPTION_MAX_J = 1e15;
 // The exit code of a refused command line, a picture that cannot be read or
 // a file that cannot be written.
 inline constexpr int EXIT_BAD_ARGUMENTS = 2;
@@ -52,6 +55,10 @@ struct CommandLine {
     std::string from;
     bool wrap = false;  // --wrap: J plotted modulo 2 pi (a --from picture's whole record with it)
     bool quiet = false;  // no progress on a terminal, no warning of a long job
+    // --orbit-info and --export-orbit: the orbit (J any finite number, theta
+    // within [0, 2 pi]), --format text for a table, and --out for the CSV file.
+    OrbitOption orbit;
+    bool textFormat = false;
 };
 
 // Reads the arguments after the program's name. False with *error, one line

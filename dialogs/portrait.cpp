@@ -8,15 +8,6 @@
 
 namespace {
 
-// A field of the dialog: its name in messages and the whole numbers it takes.
-struct WholeField {
-    USHORT id;
-    const char* name;
-    uint64_t lower;
-    uint64_t upper;
-    const char* bounds;  // the bounds as a person reads them
-};
-
 constexpr WholeField COLUMNS{IDD_PORTRAIT_COLUMNS, "Columns", 1, PORTRAIT_MAX_SIDE, "1 to 256"};
 constexpr WholeField ROWS{IDD_PORTRAIT_ROWS, "Rows", 1, PORTRAIT_MAX_SIDE, "1 to 256"};
 constexpr WholeField ITERATES{IDD_PORTRAIT_ITERATES, "Iterates per orbit", 1, PORTRAIT_MAX_ITERATES,
@@ -36,23 +27,10 @@ void showNumber(HWND dialog, USHORT id, uint64_t value) {
     WinSetDlgItemText(dialog, id, text);
 }
 
-// The number fields' filter, but Enter counts only when pressed: here it is
-// OK, and its release, wherever the press went, must not check the fields a
-// second time.
-MRESULT WholeFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    const USHORT flags = SHORT1FROMMP(mp1);
-    const USHORT key = SHORT2FROMMP(mp2);
-    if (msg == WM_CHAR && (flags & KC_KEYUP) && (flags & KC_VIRTUALKEY) && (key == VK_NEWLINE || key == VK_ENTER))
-        return MRFROMLONG(TRUE);
-    return RangeFieldProc(field, msg, mp1, mp2);
-}
-
 void initialize(HWND dialog, PortraitSettings* settings) {
     caller = settings;
     for (USHORT id : {IDD_PORTRAIT_COLUMNS, IDD_PORTRAIT_ROWS, IDD_PORTRAIT_ITERATES}) {
-        const HWND field = WinWindowFromID(dialog, id);
-        subclassNumberField(field);
-        WinSubclassWindow(field, WholeFieldProc);
+        subclassWholeField(WinWindowFromID(dialog, id));
     }
     showNumber(dialog, IDD_PORTRAIT_COLUMNS, static_cast<uint64_t>(settings->columns));
     showNumber(dialog, IDD_PORTRAIT_ROWS, static_cast<uint64_t>(settings->rows));
@@ -62,9 +40,36 @@ void initialize(HWND dialog, PortraitSettings* settings) {
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, IDD_PORTRAIT_COLUMNS));
 }
 
-// Reads a field; a refusal says which field and what it takes, and puts the
-// focus back on the field so that the person can mend it at once.
-bool readField(HWND dialog, const WholeField& field, uint64_t* value) {
+void accept(HWND dialog) {
+    uint64_t columns = 0, rows = 0, iterates = 0;
+    if (!readWholeField(dialog, COLUMNS, &columns) || !readWholeField(dialog, ROWS, &rows) ||
+        !readWholeField(dialog, ITERATES, &iterates))
+        return;
+    caller->columns = static_cast<int>(columns);
+    caller->rows = static_cast<int>(rows);
+    caller->iterates = iterates;
+    caller->palette = SHORT1FROMMR(WinSendDlgItemMsg(dialog, IDD_PORTRAIT_PALETTE, BM_QUERYCHECK, MPVOID, MPVOID)) != 0;
+    WinDismissDlg(dialog, DID_OK);
+}
+
+// The number fields' filter, but Enter counts only when pressed: its
+// release, wherever the press went, must not check the fields a second time.
+MRESULT WholeFieldProc(HWND field, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    const USHORT flags = SHORT1FROMMP(mp1);
+    const USHORT key = SHORT2FROMMP(mp2);
+    if (msg == WM_CHAR && (flags & KC_KEYUP) && (flags & KC_VIRTUALKEY) && (key == VK_NEWLINE || key == VK_ENTER))
+        return MRFROMLONG(TRUE);
+    return RangeFieldProc(field, msg, mp1, mp2);
+}
+
+}  // namespace
+
+void subclassWholeField(HWND field) {
+    subclassNumberField(field);
+    WinSubclassWindow(field, WholeFieldProc);
+}
+
+bool readWholeField(HWND dialog, const WholeField& field, uint64_t* value) {
     char text[READ_BUFFER];
     WinQueryDlgItemText(dialog, field.id, READ_BUFFER, text);
     char message[READ_BUFFER + 128];
@@ -83,20 +88,6 @@ bool readField(HWND dialog, const WholeField& field, uint64_t* value) {
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, field.id));
     return false;
 }
-
-void accept(HWND dialog) {
-    uint64_t columns = 0, rows = 0, iterates = 0;
-    if (!readField(dialog, COLUMNS, &columns) || !readField(dialog, ROWS, &rows) ||
-        !readField(dialog, ITERATES, &iterates))
-        return;
-    caller->columns = static_cast<int>(columns);
-    caller->rows = static_cast<int>(rows);
-    caller->iterates = iterates;
-    caller->palette = SHORT1FROMMR(WinSendDlgItemMsg(dialog, IDD_PORTRAIT_PALETTE, BM_QUERYCHECK, MPVOID, MPVOID)) != 0;
-    WinDismissDlg(dialog, DID_OK);
-}
-
-}  // namespace
 
 RangeText parseWholeText(const char* text, uint64_t lower, uint64_t upper, uint64_t* value) {
     const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };

@@ -35,6 +35,21 @@ MRESULT PortraitDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 // (a negative one, or one too long for 64 bits) is OutOfRange.
 RangeText parseWholeText(const char* text, uint64_t lower, uint64_t upper, uint64_t* value);
 
+// A field of whole numbers: its name in messages and the numbers it takes.
+struct WholeField {
+    USHORT id;
+    const char* name;
+    uint64_t lower;
+    uint64_t upper;
+    const char* bounds;  // the bounds as a person reads them
+};
+// Gives a field the number fields' filter; Enter sends the dialog WM_USER
+// once, when pressed.
+void subclassWholeField(HWND field);
+// Reads a field; a refusal says which field and what it takes, in a message
+// box, and puts the focus back on the field so that the person can mend it.
+bool readWholeField(HWND dialog, const WholeField& field, uint64_t* value);
+
 // The colours of a portrait's seeds in turn: the current colour alone, or the
 // palette of the colour dialog without white, which on the white plot would
 // only erase the orbits it crosses.

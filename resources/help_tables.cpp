@@ -15,6 +15,7 @@ constexpr HelpTableRow mainTable[] = {
     {DLG_STARTORBIT, 1006, 306},
     {DLG_PICTURESIZE, 1007, 304},
     {DLG_PORTRAIT, 1008, 240},
+    {DLG_ORBITINFO, 1009, 307},
 };
 
 constexpr HelpSubtableRow menuItems[] = {
@@ -22,12 +23,12 @@ constexpr HelpSubtableRow menuItems[] = {
     {IDM_OPTIONS, 310}, {IDM_COLORS, 210}, {IDM_SETK, 220},     {IDM_RANGE, 320},
     {IDM_SETRANGES, 233}, {IDM_ZOOMOUT, 231}, {IDM_ZOOMIN, 232}, {IDM_ZOOMBACK, 234},
     {IDM_SETKEXACT, 225}, {IDM_SAVEPICTURE, 304}, {IDM_OPENPICTURE, 305}, {IDM_STARTORBIT, 306},
-    {IDM_PORTRAIT, 240}, {IDM_WRAPJ, 245},
+    {IDM_PORTRAIT, 240}, {IDM_WRAPJ, 245}, {IDM_ORBITINFO, 307}, {IDM_EXPORTORBIT, 308},
 };
 
 }  // namespace
 
-const HelpTableResource MAIN_HELP_TABLES[9] = {
+const HelpTableResource MAIN_HELP_TABLES[10] = {
     {.id = HELP_TABLE_MAIN, .kind = HELP_TABLE, .rows = mainTable},
     {.id = 1001, .kind = HELP_SUBTABLE, .items = menuItems},
     {.id = 1002, .kind = HELP_SUBTABLE},
@@ -37,4 +38,5 @@ const HelpTableResource MAIN_HELP_TABLES[9] = {
     {.id = 1006, .kind = HELP_SUBTABLE},
     {.id = 1007, .kind = HELP_SUBTABLE},
     {.id = 1008, .kind = HELP_SUBTABLE},
+    {.id = 1009, .kind = HELP_SUBTABLE},
 };

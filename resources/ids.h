@@ -12,6 +12,8 @@
 #define IDM_STARTORBIT 16
 #define IDM_SAVEPICTURE 17
 #define IDM_OPENPICTURE 18
+#define IDM_ORBITINFO 19
+#define IDM_EXPORTORBIT 11
 #define IDM_OPTIONS 20
 #define IDM_COLORS 21
 #define IDM_SETK 22
@@ -37,6 +39,7 @@
 #define DLG_PICTURESIZE 700
 #define DLG_ABOUT 800
 #define DLG_PORTRAIT 900
+#define DLG_ORBITINFO 1100
 
 // The help table of the main window and its subtables.
 #define HELP_TABLE_MAIN 1000

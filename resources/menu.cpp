@@ -14,6 +14,8 @@ constexpr MenuItemResource controlItems[] = {
     {IDM_SAVEPICTURE, MIS_TEXT, 0, "Save ~Picture... \tCtrl+S", {}},
     {IDM_OPENPICTURE, MIS_TEXT, 0, "~Open Picture... \tCtrl+O", {}},
     {IDM_STARTORBIT, MIS_TEXT, 0, "~Start Orbit at...", {}},
+    {IDM_ORBITINFO, MIS_TEXT, 0, "Orbit ~Info... \tI", {}},
+    {IDM_EXPORTORBIT, MIS_TEXT, 0, "E~xport Orbit...", {}},
     SEPARATOR,
     {IDM_EXIT, MIS_TEXT, 0, "~Exit \tAlt+X", {}},
 };
@@ -69,6 +71,8 @@ constexpr ACCEL accelerators[] = {
     {AF_CHAR | AF_SHIFT, 'p', IDM_PORTRAIT},
     {AF_CHAR, 'w', IDM_WRAPJ},
     {AF_CHAR | AF_SHIFT, 'w', IDM_WRAPJ},
+    {AF_CHAR, 'i', IDM_ORBITINFO},
+    {AF_CHAR | AF_SHIFT, 'i', IDM_ORBITINFO},
 };
 
 }  // namespace

@@ -97,6 +97,12 @@ MRESULT onCommand(HWND client, USHORT command) {
     case IDM_STARTORBIT:
         startTypedOrbit(client);
         return MRFROMLONG(TRUE);
+    case IDM_ORBITINFO:
+        showOrbitInfo(client);
+        return MRFROMLONG(TRUE);
+    case IDM_EXPORTORBIT:
+        exportOrbit(client);
+        return MRFROMLONG(TRUE);
     case IDM_SETRANGES:
         setRanges(client);
         return MRFROMLONG(TRUE);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/orbit.h"
 #include "cli/render.h"
 #include "cli/verify.h"
 #include "ui/viewer.h"
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
         return renderCommand(command);
     case CommandMode::Verify:
         return verifyCommand(command);
+    case CommandMode::OrbitInfo:
+        return orbitInfoCommand(command);
+    case CommandMode::ExportOrbit:
+        return exportOrbitCommand(command);
     case CommandMode::Viewer:
         break;
     }

@@ -127,6 +127,16 @@ PictureRecord pictureAsItStands() {
     return record;
 }
 
+PictureRecord pictureCountedNow() {
+    const bool orbitRuns = viewer.tracer.running;
+    stopTracerRun();
+    DosEnterCritSec();
+    PictureRecord record = pictureAsItStands();
+    DosExitCritSec();
+    if (orbitRuns) startOrbit(true);
+    return record;
+}
+
 void savePicture(HWND client) {
     PictureSize size{TRUE, viewer.clientSize.cx, viewer.clientSize.cy};
     if (WinDlgBox(HWND_DESKTOP, client, PictureSizeDlgProc, NULLHANDLE, DLG_PICTURESIZE, &size) != DID_OK) return;

@@ -1,6 +1,7 @@
 // The status line: where the pointer is in the plane, K and the colour, and
 // how far the run has come. The run's count comes from the tracer's lock-free
 // counter, read by the window timer, so the tracer does no work for it.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "dialogs/color.h"
 #include "dialogs/ranges.h"
+#include "engine/orbit_numbers.h"
 #include "platform/pmgpi.h"
 #include "platform/pmstatus.h"
 #include "ui/viewer.h"
@@ -124,6 +126,11 @@ std::vector<std::string> pictureForms(uint64_t iterates) {
 
 std::string pictureText(uint64_t iterates) { return pictureForms(iterates).front(); }
 
+std::string rotationStatusText(const OrbitNumbers& numbers) {
+    if (numbers.rotationDecimals < 0) return "rotation number not settled";
+    return "rotation number " + rotationText(numbers);
+}
+
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -178,6 +185,45 @@ void showPointer(HWND client, POINTL device) {
 
 void blankPointer(HWND client) { setPointerForms(client, {}); }
 
+namespace {
+
+// The rotation number of the tracer's orbit, counted over its first points
+// once it has drawn them (or over all it drew, if it stopped before): the
+// settled digits hold for the whole orbit, and the count costs the GUI a few
+// milliseconds once per orbit, while the tracer's loop does nothing for it.
+// Empty for an orbit too short to tell.
+std::string tracerRotation(const OrbitRun& run, uint64_t drawn, bool running) {
+    struct Counted {
+        OrbitPoint start{NAN, NAN};
+        double k = NAN;
+        MapSine sine = MapSine::Exact;
+        uint64_t points = 0;
+        std::string text;
+    };
+    static Counted last;
+    if (running ? drawn < STATUS_ROTATION_POINTS : drawn < STATUS_ROTATION_LEAST) return {};
+    const uint64_t points = std::min(drawn, STATUS_ROTATION_POINTS);
+    const double k = viewer.picture.k;
+    if (!(last.start.j == run.start.j && last.start.theta == run.start.theta && last.k == k &&
+          last.sine == viewer.picture.sine && last.points == points)) {
+        OrbitNumbers numbers;
+        computeOrbitNumbers(run.start, k, points, viewer.picture.sine, &numbers);
+        last = Counted{run.start, k, viewer.picture.sine, points, rotationStatusText(numbers)};
+    }
+    return last.text;
+}
+
+// The run's forms, the fullest two with the rotation number before them.
+std::vector<std::string> withRotation(std::vector<std::string> forms, const std::string& rotation) {
+    if (rotation.empty()) return forms;
+    std::vector<std::string> longer;
+    for (size_t i = 0; i < forms.size() && i < 2; ++i) longer.push_back(forms[i] + ", " + rotation);
+    longer.insert(longer.end(), forms.begin(), forms.end());
+    return longer;
+}
+
+}  // namespace
+
 void refreshStatus(HWND client) {
     const HWND frame = frameOfClient(client);
     const TracerControl& tracer = viewer.tracer;
@@ -200,10 +246,18 @@ void refreshStatus(HWND client) {
         int jDecimals, thetaDecimals;
         readoutDecimals(client, &jDecimals, &thetaDecimals);
         setForms(frame, STATUS_RUN,
-                 runningForms(run.start, jDecimals, thetaDecimals, run.iterates + stretch,
-                              viewer.runInView + stretchInView,
-                              seconds > 0.0 ? stretch / seconds : 0.0));
+                 withRotation(runningForms(run.start, jDecimals, thetaDecimals, run.iterates + stretch,
+                                           viewer.runInView + stretchInView,
+                                           seconds > 0.0 ? stretch / seconds : 0.0),
+                              tracerRotation(run, run.iterates + stretch, true)));
     } else {
-        setForms(frame, STATUS_RUN, pictureForms(pictureIterates(viewer.picture)));
+        // The last orbit is the tracer's when it ended where the tracer stopped.
+        const auto& runs = viewer.picture.runs;
+        const bool tracers = !runs.empty() && runs.back().end.j == viewer.orbitPoint.j &&
+                             runs.back().end.theta == viewer.orbitPoint.theta;
+        const std::string rotation = tracers ? tracerRotation(runs.back(), runs.back().iterates, false) : "";
+        setForms(frame, STATUS_RUN,
+                 withRotation(pictureForms(pictureIterates(viewer.picture)),
+                              rotation.empty() ? rotation : "last orbit's " + rotation));
     }
 }

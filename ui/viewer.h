@@ -102,6 +102,12 @@ bool runInProgress();
 // the pels of the window and the bitmap hold exactly that while the caller
 // stays in the critical section, where a portrait's counts are read.
 PictureRecord pictureAsItStands();
+// The same with a running orbit counted up to now: it stops for that moment
+// and goes on from the point it reached, as for Save Picture.
+PictureRecord pictureCountedNow();
+// Orbit Info and Export Orbit, for the picture's last orbit.
+void showOrbitInfo(HWND client);
+void exportOrbit(HWND client);
 // The Portrait command: the dialog, then a portrait of the view in the
 // background. When it ends by itself (WM_PORTRAITDONE) its orbits enter the
 // picture and Stop is disabled. Stopping it counts the orbits as far as they
@@ -184,6 +190,13 @@ std::vector<std::string> runningForms(OrbitPoint start, int jDecimals, int theta
                                       uint64_t inView, double iteratesPerSecond);
 std::string pictureText(uint64_t iterates);
 std::vector<std::string> pictureForms(uint64_t iterates);
+// The rotation number of the tracer's orbit in the status line: counted over
+// its first STATUS_ROTATION_POINTS points, once it has drawn them, or over
+// all it drew if it stopped before, when that is STATUS_ROTATION_LEAST or more.
+inline constexpr uint64_t STATUS_ROTATION_POINTS = 200'000;
+inline constexpr uint64_t STATUS_ROTATION_LEAST = 1'000;
+struct OrbitNumbers;
+std::string rotationStatusText(const OrbitNumbers& numbers);
 std::vector<std::string> portraitForms(int columns, int rows, uint64_t iterates, uint64_t total,
                                        double iteratesPerSecond);
 // Seconds of the steady clock, the clock the tracer stamps its runs with.

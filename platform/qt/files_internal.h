@@ -7,7 +7,13 @@
 #include "platform/os2def.h"
 
 class QProgressDialog;
+class QString;
 class QWidget;
+
+// Sets *error, if given, to the message and returns FALSE.
+BOOL failWith(std::string* error, const std::string& message);
+// A reason from Qt or the system, to end a sentence with: no full stop of its own.
+std::string reasonOf(const QString& reason);
 
 // What a program asked a file dialog for.
 struct FileDialogCall {

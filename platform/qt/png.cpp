@@ -27,6 +27,7 @@
 
 #include "platform/doscalls.h"
 #include "platform/pmpng.h"
+#include "platform/qt/files_internal.h"
 #include "platform/qt/gpi_internal.h"
 #include "platform/qt/win_internal.h"
 
@@ -49,18 +50,6 @@ constexpr int TEXT_SEARCH_CHUNKS = 100'000;
 // QSaveFile replaces an existing file through a temporary name this many
 // bytes longer than the file's (".XXXXXX").
 constexpr size_t TEMPORARY_NAME_EXTRA = 7;
-
-BOOL fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return FALSE;
-}
-
-// A reason from Qt or the system, to end a sentence with: no full stop of its own.
-std::string reasonOf(const QString& reason) {
-    std::string text = reason.trimmed().toStdString();
-    while (!text.empty() && text.back() == '.') text.pop_back();
-    return text.empty() ? "unknown error" : text;
-}
 
 std::string systemReason(int error) { return reasonOf(QString::fromLocal8Bit(std::strerror(error))); }
 
@@ -101,14 +90,14 @@ QImage copyOfSurface(const Surface& surface) {
 
 // What can be told about a target before anything is written to it.
 BOOL checkTarget(PCSZ path, std::string* error) {
-    if (!path || !*path) return fail(error, "Cannot write the picture: no file name was given.");
+    if (!path || !*path) return failWith(error, "Cannot write the picture: no file name was given.");
     const std::string cannot = "Cannot write " + std::string(path) + ": ";
     struct stat status {};
     if (stat(path, &status) == 0) {
-        if (S_ISDIR(status.st_mode)) return fail(error, cannot + "it is a folder.");
+        if (S_ISDIR(status.st_mode)) return failWith(error, cannot + "it is a folder.");
         // The new file is renamed over the old one, which would replace a
         // device or a pipe rather than write to it.
-        if (!S_ISREG(status.st_mode)) return fail(error, cannot + "it is not a regular file.");
+        if (!S_ISREG(status.st_mode)) return failWith(error, cannot + "it is not a regular file.");
         // Its replacement goes first under a longer temporary name, which
         // must fit in the folder too.
         const QFileInfo info(QString::fromUtf8(path));
@@ -116,14 +105,14 @@ BOOL checkTarget(PCSZ path, std::string* error) {
         long longest = pathconf(info.absolutePath().toUtf8().constData(), _PC_NAME_MAX);
         if (longest <= 0) longest = NAME_MAX;
         if (name + TEMPORARY_NAME_EXTRA > static_cast<size_t>(longest))
-            return fail(error, cannot + "the name is too long to replace the file: the new picture is written under a "
+            return failWith(error, cannot + "the name is too long to replace the file: the new picture is written under a "
                                         "temporary name " + std::to_string(TEMPORARY_NAME_EXTRA) +
                                         " bytes longer first, and this folder takes names of at most " +
                                         std::to_string(longest) + " bytes.");
     } else if (errno == ENOENT) {
         const QString folder = QFileInfo(QString::fromUtf8(path)).absolutePath();
         if (stat(folder.toUtf8().constData(), &status) != 0 && errno == ENOENT)
-            return fail(error, cannot + "the folder " + folder.toStdString() + " does not exist.");
+            return failWith(error, cannot + "the folder " + folder.toStdString() + " does not exist.");
     }
     return TRUE;
 }
@@ -131,9 +120,9 @@ BOOL checkTarget(PCSZ path, std::string* error) {
 BOOL writePng(QImage image, PCSZ path, PCSZ keyword, const std::string& text, std::string* error) {
     if (!checkTarget(path, error)) return FALSE;
     const std::string cannot = "Cannot write " + std::string(path) + ": ";
-    if (!isKeyword(keyword)) return fail(error, cannot + "the text's keyword is not a valid PNG keyword.");
-    if (!isUtf8Text(text)) return fail(error, cannot + "the text is not valid UTF-8.");
-    if (image.isNull()) return fail(error, cannot + "there is no picture to write.");
+    if (!isKeyword(keyword)) return failWith(error, cannot + "the text's keyword is not a valid PNG keyword.");
+    if (!isUtf8Text(text)) return failWith(error, cannot + "the text is not valid UTF-8.");
+    if (image.isNull()) return failWith(error, cannot + "there is no picture to write.");
     // Set on the image, the text is stored as given (the writer's own
     // setText would simplify its white space). The 32-bit pels carry no
     // alpha, so the PNG is plain RGB.
@@ -141,7 +130,7 @@ BOOL writePng(QImage image, PCSZ path, PCSZ keyword, const std::string& text, st
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, "png");
-    if (!writer.write(image)) return fail(error, cannot + reasonOf(writer.errorString()) + ".");
+    if (!writer.write(image)) return failWith(error, cannot + reasonOf(writer.errorString()) + ".");
     // The file is written under a temporary name beside the target, which it
     // replaces only once complete; until then, and on failure, the target
     // stays as it was. The picture is encoded in memory first because the PNG
@@ -149,17 +138,17 @@ BOOL writePng(QImage image, PCSZ path, PCSZ keyword, const std::string& text, st
     // bytes gives the system's.
     const QByteArray& bytes = encoded.data();
     QSaveFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::WriteOnly)) return fail(error, cannot + reasonOf(file.errorString()) + ".");
+    if (!file.open(QIODevice::WriteOnly)) return failWith(error, cannot + reasonOf(file.errorString()) + ".");
     for (qsizetype written = 0; written < bytes.size();) {
         const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
         if (n <= 0) {
             const std::string reason = reasonOf(file.errorString());
             file.cancelWriting();
-            return fail(error, cannot + reason + ".");
+            return failWith(error, cannot + reason + ".");
         }
         written += n;
     }
-    if (!file.commit()) return fail(error, cannot + reasonOf(file.errorString()) + ".");
+    if (!file.commit()) return failWith(error, cannot + reasonOf(file.errorString()) + ".");
     return TRUE;
 }
 
@@ -200,7 +189,7 @@ struct PngFile {
 PngFile openPng(PCSZ path, const std::string& cannot, std::string* error) {
     PngFile file;
     const auto refuse = [error](const std::string& message) {
-        fail(error, message);
+        failWith(error, message);
         return PngFile{};
     };
     struct stat status {};
@@ -412,7 +401,7 @@ BOOL PngCheckTarget(PCSZ path, std::string* error) {
     // The write's own first step, undone: its temporary file in the folder.
     QSaveFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::WriteOnly))
-        return fail(error, "Cannot write " + std::string(path) + ": " + reasonOf(file.errorString()) + ".");
+        return failWith(error, "Cannot write " + std::string(path) + ": " + reasonOf(file.errorString()) + ".");
     file.cancelWriting();
     return TRUE;
 }
@@ -422,9 +411,9 @@ BOOL PngReadText(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, std
 }
 
 BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* text, SIZEL* size, std::string* error) {
-    if (!path || !*path) return fail(error, "Cannot read the picture: no file name was given.");
+    if (!path || !*path) return failWith(error, "Cannot read the picture: no file name was given.");
     const std::string cannot = "Cannot read " + std::string(path) + ": ";
-    if (!isKeyword(keyword)) return fail(error, cannot + "the text's keyword is not a valid PNG keyword.");
+    if (!isKeyword(keyword)) return failWith(error, cannot + "the text's keyword is not a valid PNG keyword.");
     const PngFile file = openPng(path, cannot, error);
     if (file.fd < 0) return FALSE;
     const int fd = file.fd;
@@ -438,20 +427,20 @@ BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* te
     const std::string quoted = "\"" + std::string(keyword) + "\"";
     for (off_t at = sizeof SIGNATURE, chunks = 0;; ++chunks) {
         if (at >= TEXT_SEARCH_BYTES || chunks == TEXT_SEARCH_CHUNKS)
-            return fail(error, cannot + "it holds no " + quoted + " text within its first 16 MiB or 100000 chunks.");
-        if (!readAt(fd, at, head, 8)) return fail(error, damaged);
+            return failWith(error, cannot + "it holds no " + quoted + " text within its first 16 MiB or 100000 chunks.");
+        if (!readAt(fd, at, head, 8)) return failWith(error, damaged);
         const uint32_t chunkLength = bigEndian32(head);
         const unsigned char* type = head + 4;
-        if (chunkLength > MAX_CHUNK_LENGTH || at + 12 + off_t{chunkLength} > length) return fail(error, damaged);
+        if (chunkLength > MAX_CHUNK_LENGTH || at + 12 + off_t{chunkLength} > length) return failWith(error, damaged);
         if (at == off_t{sizeof SIGNATURE}) {
             unsigned char extent[8];
             if (std::memcmp(type, "IHDR", 4) != 0 || chunkLength != 13 || !readAt(fd, at + 8, extent, sizeof extent) ||
                 !ChunkReader(fd, at + 8, chunkLength, type).crcMatches())
-                return fail(error, damaged);
+                return failWith(error, damaged);
             const uint32_t width = bigEndian32(extent), height = bigEndian32(extent + 4);
             // A PNG's sides are 1 to 2^31 - 1.
             if (width == 0 || height == 0 || width > MAX_CHUNK_LENGTH || height > MAX_CHUNK_LENGTH)
-                return fail(error, damaged);
+                return failWith(error, damaged);
             pels = SIZEL{static_cast<LONG>(width), static_cast<LONG>(height)};
         }
         if (std::memcmp(type, "IEND", 4) == 0) break;
@@ -466,25 +455,25 @@ BOOL PngReadTextAndSize(PCSZ path, PCSZ keyword, size_t maxText, std::string* te
                     if (size) *size = pels;
                     return TRUE;
                 case TextOutcome::TooLong:
-                    return fail(error, cannot + "its " + quoted + " text is longer than " + std::to_string(maxText) +
+                    return failWith(error, cannot + "its " + quoted + " text is longer than " + std::to_string(maxText) +
                                            " bytes.");
                 case TextOutcome::FieldTooLong:
-                    return fail(error, cannot + "the language tag or translated keyword of its " + quoted +
+                    return failWith(error, cannot + "the language tag or translated keyword of its " + quoted +
                                            " text is longer than " + std::to_string(MAX_ITXT_FIELD) + " bytes.");
                 case TextOutcome::Damaged:
-                    return fail(error, damaged);
+                    return failWith(error, damaged);
                 }
             }
         }
         at += 12 + off_t{chunkLength};
     }
-    return fail(error, cannot + "it holds no " + quoted + " text.");
+    return failWith(error, cannot + "it holds no " + quoted + " text.");
 }
 
 BOOL PngReadBitmap(PCSZ path, HBITMAP bitmap, std::string* error) {
-    if (!path || !*path) return fail(error, "Cannot read the picture: no file name was given.");
+    if (!path || !*path) return failWith(error, "Cannot read the picture: no file name was given.");
     const std::string cannot = "Cannot read " + std::string(path) + ": ";
-    if (!isLiveHandle(bitmap)) return fail(error, cannot + "there is no bitmap to read it into.");
+    if (!isLiveHandle(bitmap)) return failWith(error, cannot + "there is no bitmap to read it into.");
     PngFile opened = openPng(path, cannot, error);
     if (opened.fd < 0) return FALSE;
     const std::string damaged = cannot + "the picture is incomplete or damaged.";
@@ -494,26 +483,26 @@ BOOL PngReadBitmap(PCSZ path, HBITMAP bitmap, std::string* error) {
     unsigned char ihdr[8 + 8];
     if (!readAt(opened.fd, sizeof SIGNATURE, ihdr, sizeof ihdr) || bigEndian32(ihdr) != 13 ||
         std::memcmp(ihdr + 4, "IHDR", 4) != 0)
-        return fail(error, damaged);
+        return failWith(error, damaged);
     const uint32_t width = bigEndian32(ihdr + 8), height = bigEndian32(ihdr + 12);
     Surface& surface = bitmap->surface;
     DosEnterCritSec();
     const QSize target(surface.width, surface.height);
     DosExitCritSec();
     if (width != uint32_t(target.width()) || height != uint32_t(target.height()))
-        return fail(error, cannot + "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+        return failWith(error, cannot + "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
                                " pels, not " + std::to_string(target.width()) + " x " +
                                std::to_string(target.height()) + ".");
-    if (!chunksIntact(opened.fd, opened.length)) return fail(error, damaged);
+    if (!chunksIntact(opened.fd, opened.length)) return failWith(error, damaged);
     QFile file;
     if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return fail(error, cannot + reasonOf(file.errorString()) + ".");
+        return failWith(error, cannot + reasonOf(file.errorString()) + ".");
     opened.fd = -1;  // the QFile closes it now
     QImageReader reader(&file, "png");
     QImage image;
-    if (!reader.read(&image) || image.size() != target) return fail(error, damaged);
+    if (!reader.read(&image) || image.size() != target) return failWith(error, damaged);
     image = image.convertToFormat(QImage::Format_RGB32);
-    if (image.isNull()) return fail(error, damaged);
+    if (image.isNull()) return failWith(error, damaged);
     // The bitmap's own pels are replaced, row by row, inside the critical
     // section like every other write to a surface.
     DosEnterCritSec();
@@ -525,5 +514,5 @@ BOOL PngReadBitmap(PCSZ path, HBITMAP bitmap, std::string* error) {
         setDirty(surface, QRect(0, 0, target.width(), target.height()));
     }
     DosExitCritSec();
-    return same ? TRUE : fail(error, cannot + "the bitmap changed its size meanwhile.");
+    return same ? TRUE : failWith(error, cannot + "the bitmap changed its size meanwhile.");
 }

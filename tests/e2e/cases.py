@@ -554,14 +554,15 @@ def status(s):
     s.move_to(plot.left - 8, (plot.top + plot.bottom) // 2)
     wait_for(lambda: (s.shot(), not status_words(s, 0, settings_x))[1], 5, "the readout to go blank in the margin")
 
-    # A running orbit: "Orbit from (J, theta): N iterates, V in view, R M/s", N growing.
+    # A running orbit: "Orbit from (J, theta): N iterates, V in view, R M/s", N
+    # growing, and once it has drawn enough, ", rotation number X" after it.
     # With this small K its pels soon cover a closed curve, but it runs on.
     s.click(*plot.point(*CHAOTIC))
 
     def running_count():
         s.shot()
         found = status_words(s, run_x)
-        if len(found) != 11:
+        if len(found) not in (11, 14):
             return None
         # The commas that group the digits read as whatever they are nearest.
         digits = "".join(c for c in h.read_number(found[4], templates, worst=float("inf")) if c.isdigit())
@@ -573,7 +574,7 @@ def status(s):
     def stopped_count():
         s.settled(plot.status_line(), quiet=0.5)
         found = status_words(s, run_x)
-        if len(found) != 3:
+        if len(found) not in (3, 8):
             return None
         return int("".join(c for c in h.read_number(found[1], templates, worst=float("inf")) if c.isdigit()))
     final = wait_for(stopped_count, 5, "the picture's count after the stop")

@@ -58,6 +58,8 @@ TEST(MainMenu, HoldsEveryItemWithItsTextStyleAndAttributeInMenuOrder) {
         {10, 17, "Save ~Picture... \tCtrl+S", MIS_TEXT, 0},
         {10, 18, "~Open Picture... \tCtrl+O", MIS_TEXT, 0},
         {10, 16, "~Start Orbit at...", MIS_TEXT, 0},
+        {10, 19, "Orbit ~Info... \tI", MIS_TEXT, 0},
+        {10, 11, "E~xport Orbit...", MIS_TEXT, 0},
         in(10, separator),
         {10, 15, "~Exit \tAlt+X", MIS_TEXT, 0},
         {0, 20, "~Options", BAR, 0},
@@ -110,7 +112,9 @@ const BarItem BAR_ITEMS[] = {
     {"Save Picture", IDM_CONTROL, 3, 'p', ORBIT_RUNNING, "dialog 700"},
     {"Open Picture", IDM_CONTROL, 4, 'o', ORBIT_RUNNING, "file dialog"},
     {"Start Orbit at", IDM_CONTROL, 5, 's', ORBIT_RUNNING, "dialog 600"},
-    {"Exit", IDM_CONTROL, 6, 'e', ORBIT_RUNNING, "quit posted"},
+    {"Orbit Info", IDM_CONTROL, 6, 'i', ORBIT_RUNNING, "dialog 1100"},
+    {"Export Orbit", IDM_CONTROL, 7, 'x', ORBIT_RUNNING, "file dialog"},
+    {"Exit", IDM_CONTROL, 8, 'e', ORBIT_RUNNING, "quit posted"},
     {"Colors", IDM_OPTIONS, 1, 'c', ORBIT_RUNNING, "dialog 100"},
     {"Set K", IDM_OPTIONS, 2, 'k', ORBIT_RUNNING, "dialog 300"},
     {"Set K Exactly", IDM_OPTIONS, 3, 'x', ORBIT_RUNNING, "dialog 500"},
@@ -154,7 +158,7 @@ protected:
         ULONG dialogShown = 0;
         TestClearFileDialogs();
         for (ULONG id : {DLG_COLOR, DLG_RANGES, DLG_KFACTOR, DLG_ABOUT, DLG_KEXACT, DLG_STARTORBIT, DLG_PICTURESIZE,
-                        DLG_PORTRAIT})
+                        DLG_PORTRAIT, DLG_ORBITINFO})
             TestOnDialog(id, [&dialogShown, id](HWND dialog) {
                 dialogShown = id;
                 WinDismissDlg(dialog, DID_CANCEL);

@@ -2,6 +2,7 @@
 // run's count against an orbit of known length, the rate, how the parts share
 // the line, and the views that Zoom Back walks through.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -364,6 +365,37 @@ TEST_F(StatusTest, TheStatusLineTakesItsHeightFromTheClient) {
     EXPECT_GE(frameRect.yTop - clientRect.yTop, 2 * 10);
     EXPECT_FALSE(WinCreateStatusLine(frame, STATUS_PART_COUNT));
     EXPECT_FALSE(WinSetStatusText(frame, STATUS_PART_COUNT, "beyond"));
+}
+
+// An orbit inside the island chain of period 2 around J = pi at K = 0.9: its
+// rotation number tends to 1/2, and the decimals the status line shows, while
+// it runs and once it has stopped, hold that value to one unit of the last.
+TEST_F(StatusTest, TheOrbitsRotationNumberShowsTheDecimalsThatHold) {
+    viewer.tracer.k.store(0.9);
+    TestKey(client, TEST_KEY_GREATER, TEST_SHIFT, ">");
+    ASSERT_EQ(viewer.picture.k, 0.9);
+    startOrbitAt(M_PI, 0.2);
+    ASSERT_TRUE(TestPumpUntil([&] { return count(part(STATUS_RUN)) > STATUS_ROTATION_POINTS; }));
+    TestPumpUntil([] { return false; }, 150);
+    const auto rotationIn = [](const std::string& text) {
+        const size_t at = text.find("rotation number ");
+        EXPECT_NE(at, std::string::npos) << text;
+        return at == std::string::npos ? std::string() : text.substr(at + 16);
+    };
+    const std::string running = rotationIn(part(STATUS_RUN));
+    ASSERT_FALSE(running.empty());
+    const size_t point = running.find('.');
+    ASSERT_NE(point, std::string::npos) << running;
+    const size_t decimals = running.size() - point - 1;
+    EXPECT_GE(decimals, 3u) << running;
+    EXPECT_LE(std::fabs(std::stod(running) - 0.5), std::pow(10.0, -static_cast<double>(decimals))) << running;
+
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_FALSE(viewer.tracer.running);
+    const std::string stopped = part(STATUS_RUN);
+    EXPECT_EQ(stopped.rfind("Picture: ", 0), 0u) << stopped;
+    EXPECT_NE(stopped.find(" iterates, last orbit's rotation number "), std::string::npos) << stopped;
+    EXPECT_EQ(rotationIn(stopped), running);
 }
 
 }  // namespace
