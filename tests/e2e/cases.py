@@ -564,8 +564,13 @@ def status(s):
         found = status_words(s, run_x)
         if len(found) not in (11, 14):
             return None
+        # A short line drops the start before the rotation number: then the
+        # count is the second word, otherwise the fifth. Only a count reads
+        # as digits there; "from" reads as none.
+        strict = h.read_number(found[1], templates)
+        count = found[1] if sum(c.isdigit() for c in strict) >= 2 else found[4]
         # The commas that group the digits read as whatever they are nearest.
-        digits = "".join(c for c in h.read_number(found[4], templates, worst=float("inf")) if c.isdigit())
+        digits = "".join(c for c in h.read_number(count, templates, worst=float("inf")) if c.isdigit())
         return int(digits) if digits else None
     first = wait_for(running_count, 5, "the run's count")
     wait_for(lambda: (running_count() or 0) > first, 5, "the run's count to grow past %d" % first)
