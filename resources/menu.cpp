@@ -23,6 +23,7 @@ constexpr MenuItemResource optionItems[] = {
     {IDM_SETK, MIS_TEXT, 0, "Set ~K... \tK", {}},
     {IDM_SETKEXACT, MIS_TEXT, 0, "Set K E~xactly...", {}},
     {IDM_PORTRAIT, MIS_TEXT, 0, "~Portrait...\tP", {}},
+    {IDM_KEEPORBITS, MIS_TEXT, 0, "Keep ~Orbits", {}},
 };
 
 constexpr MenuItemResource rangeItems[] = {
