@@ -2,6 +2,8 @@
 // dialog. Keys are Qt key codes as integers, as in platform/testing.h.
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -50,3 +52,6 @@ void TestClearProgressDialogs();
 // The next progress dialog that appears gets a click on its Cancel button,
 // or, given a key, that key pressed in it (Esc cancels too).
 void TestCancelNextProgress(int qtKey = 0);
+// The next progress dialog that appears runs this action once it is on the
+// screen, in the middle of the work it shows (before a Cancel asked for it).
+void TestOnNextProgress(std::function<void()> action);

@@ -20,6 +20,7 @@
 #define IDM_SETKEXACT 23
 #define IDM_PORTRAIT 24
 #define IDM_WRAPJ 26
+#define IDM_KEEPORBITS 28
 #define IDM_RANGE 30
 #define IDM_SETRANGES 31
 #define IDM_ZOOMOUT 32

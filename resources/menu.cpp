@@ -26,6 +26,7 @@ constexpr MenuItemResource optionItems[] = {
     {IDM_SETKEXACT, MIS_TEXT, 0, "Set K E~xactly...", {}},
     {IDM_PORTRAIT, MIS_TEXT, 0, "~Portrait...\tP", {}},
     {IDM_WRAPJ, MIS_TEXT, 0, "~Wrap J \tW", {}},
+    {IDM_KEEPORBITS, MIS_TEXT, 0, "Keep ~Orbits", {}},
 };
 
 constexpr MenuItemResource rangeItems[] = {

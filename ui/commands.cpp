@@ -57,7 +57,7 @@ void setRanges(HWND client) {
     if (WinDlgBox(HWND_DESKTOP, client, RangesDlgProc, NULLHANDLE, DLG_RANGES, &viewer.ranges) != DID_OK) return;
     stopOrbit();
     rememberView(client, before);
-    clearView(client);
+    showNewView(client);
 }
 
 }  // namespace
@@ -87,6 +87,9 @@ MRESULT onCommand(HWND client, USHORT command) {
         return MRFROMLONG(TRUE);
     case IDM_WRAPJ:
         toggleWrapJ(client);
+        return MRFROMLONG(TRUE);
+    case IDM_KEEPORBITS:
+        toggleKeepOrbits(client);
         return MRFROMLONG(TRUE);
     case IDM_SAVEPICTURE:
         savePicture(client);

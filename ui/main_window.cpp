@@ -38,6 +38,7 @@ MRESULT onCreate(HWND client) {
     viewer.picture = PictureRecord{DEFAULT_K, viewer.ranges, {}};
     viewer.layoutCount = 0;
     viewer.viewHistory.clear();
+    viewer.pictureUndrawn = viewer.replaying = viewer.replayPending = viewer.keepOrbits = false;
 
     TracerControl& tracer = viewer.tracer;
     tracer.k.store(DEFAULT_K);
@@ -99,8 +100,22 @@ MRESULT onSize(HWND client, MPARAM mp2) {
     stopOrbit();
     endDrag();
     viewer.clientSize = SIZEL{SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)};
-    clearView(client);
+    // The picture is drawn again at the new size rather than lost. During a
+    // replay this relayout makes that replay start again at the new size.
+    relayoutView(client);
+    viewer.pictureUndrawn = !viewer.picture.runs.empty();
+    if (viewer.pictureUndrawn && !viewer.replayPending) {
+        viewer.replayPending = true;
+        WinPostMsg(client, WM_REPLAYPICTURE, MPVOID, MPVOID);
+    }
     return MRFROMLONG(TRUE);
+}
+
+void onReplayPicture(HWND client) {
+    if (!viewer.replayPending) return;
+    // Whatever began on the blank plot meanwhile enters the record first.
+    stopRun(client);
+    replayView(client);
 }
 
 MRESULT onPaint(HWND client) {
@@ -169,6 +184,10 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return onButton2Down(client, mp1);
     case WM_BUTTON2UP:
         return onButton2Up(client, msg, mp1, mp2);
+    case WM_REPLAYPICTURE:
+        onReplayPicture(client);
+        refreshStatus(client);
+        return MRFROMLONG(0);
     case WM_PORTRAITDONE:
         onPortraitDone(client);
         refreshStatus(client);

@@ -57,17 +57,40 @@ double clampToFullRange(double v) {
     return TWO_PI < t ? TWO_PI : t;
 }
 
-void clearView(HWND client) {
+void relayoutView(HWND client) {
     viewer.zoomBoxShown = FALSE;
     disableMenuItem(client, IDM_ZOOMIN);
     disableMenuItem(client, IDM_STOP);
     relayout(viewer.backing, client, viewer.clientSize, viewer.ranges, viewer.plotFrame);
     viewer.axisPels = axisPelsInClip(viewer.backing.hps, viewer.plotFrame);
-    viewer.picture = PictureRecord{viewer.tracer.k.load(), viewer.ranges, {}};
-    viewer.picture.plotJ = viewer.plotJ;
     ++viewer.layoutCount;
     // The position shown belonged to the old view; the next move shows anew.
     blankPointer(client);
+}
+
+void clearView(HWND client) {
+    relayoutView(client);
+    viewer.picture = PictureRecord{viewer.tracer.k.load(), viewer.ranges, {}};
+    viewer.picture.plotJ = viewer.plotJ;
+    viewer.pictureUndrawn = false;
+    viewer.replayPending = false;
+}
+
+void showNewView(HWND client) {
+    if (!viewer.keepOrbits || viewer.picture.runs.empty()) {
+        clearView(client);
+        return;
+    }
+    relayoutView(client);
+    viewer.picture.ranges = viewer.ranges;
+    replayView(client);
+}
+
+void toggleKeepOrbits(HWND client) {
+    viewer.keepOrbits = !viewer.keepOrbits;
+    HWND menu = WinWindowFromID(WinQueryWindow(client, QW_PARENT), FID_MENU);
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(IDM_KEEPORBITS, TRUE),
+               MPFROM2SHORT(MIA_CHECKED, viewer.keepOrbits ? MIA_CHECKED : 0));
 }
 
 void rememberView(HWND client, const ViewRanges& before) {
@@ -92,7 +115,7 @@ void zoomBack(HWND client) {
     viewer.ranges = history.back();
     history.pop_back();
     if (history.empty()) disableMenuItem(client, IDM_ZOOMBACK);
-    clearView(client);
+    showNewView(client);
 }
 
 void endDrag() {
@@ -191,7 +214,7 @@ void zoomOut(HWND client) {
     const ViewRanges before = viewer.ranges;
     viewer.ranges = ViewRanges{0.0, 0.0, TWO_PI, TWO_PI};
     rememberView(client, before);
-    clearView(client);
+    showNewView(client);
 }
 
 void zoomIn(HWND client) {
@@ -228,5 +251,5 @@ void zoomIn(HWND client) {
     const ViewRanges before = viewer.ranges;
     viewer.ranges = zoomed;
     rememberView(client, before);
-    clearView(client);
+    showNewView(client);
 }

@@ -79,7 +79,95 @@ std::string suggestedName(double k) {
     return std::string("standard-map-K") + number + ".png";
 }
 
+// The picture on the window, kept while another is opened, so that Cancel
+// can bring it back.
+struct ShownPicture {
+    PictureRecord record;
+    ViewRanges ranges;
+    double k;
+    OrbitPoint orbitPoint;
+    bool undrawn;
+    SIZEL size;
+    std::unique_ptr<Canvas> pels;
+};
+
+ShownPicture takeShownPicture(HWND client) {
+    ShownPicture shown{viewer.picture, viewer.ranges, viewer.tracer.k.load(), viewer.orbitPoint,
+                       viewer.pictureUndrawn, viewer.clientSize, std::make_unique<Canvas>(client, viewer.clientSize)};
+    Canvas& canvas = *shown.pels;
+    const POINTL corners[3] = {{0, 0}, {viewer.clientSize.cx, viewer.clientSize.cy}, {0, 0}};
+    DosEnterCritSec();
+    GpiBitBlt(canvas.bitmap.hps, viewer.backing.hps, 3, corners, ROP_SRCCOPY, BBO_OR);
+    DosExitCritSec();
+    canvas.frame = viewer.plotFrame;
+    const SIZEL pageSize{0, 0};
+    GpiSetPS(canvas.bitmap.hps, &pageSize, PU_HIMETRIC);
+    drawAxes(canvas.bitmap.hps, canvas.frame);
+    return shown;
+}
+
+// Shows a kept picture again: its pels where the window has kept its size
+// since, else its record drawn anew.
+void bringBack(HWND client, const ShownPicture& shown) {
+    viewer.tracer.k.store(shown.k);
+    viewer.ranges = shown.ranges;
+    // The picture shown before brings back its plotting of J too.
+    viewer.plotJ = shown.record.plotJ;
+    checkMenuItem(client, IDM_WRAPJ, shown.record.plotJ == PlotJ::Wrapped);
+    clearView(client);
+    viewer.picture = shown.record;
+    viewer.orbitPoint = shown.orbitPoint;
+    const SIZEL size = shown.size;
+    if (size.cx == viewer.clientSize.cx && size.cy == viewer.clientSize.cy) {
+        showPels(client, *shown.pels);
+        viewer.pictureUndrawn = shown.undrawn;
+        return;
+    }
+    if (!shown.record.runs.empty()) replayView(client);
+}
+
 }  // namespace
+
+bool replayView(HWND client) {
+    if (viewer.replaying) return false;
+    viewer.replaying = true;
+    HPROGRESS progress = ProgressBegin(client, MAIN_TITLE, "Drawing the picture...", PROGRESS_DELAY_MS);
+    bool done = false, cancelled = false;
+    uint64_t layout = 0;
+    // A relayout meanwhile (a resize) destroys the spaces drawn on; the
+    // record is drawn again from its start at the new layout.
+    while (!done && !cancelled) {
+        viewer.replayPending = false;
+        layout = viewer.layoutCount;
+        const PictureRecord record = viewer.picture;
+        HPS window = WinGetPS(client);
+        std::vector<OrbitPoint> reached;
+        done = replayPicture(
+            record, viewer.plotFrame, window, viewer.backing.hps,
+            [&](uint64_t n, uint64_t total) {
+                cancelled = !ProgressUpdate(progress, static_cast<double>(n), static_cast<double>(total));
+                return !cancelled && viewer.layoutCount == layout;
+            },
+            &reached);
+        if (done) {
+            resetPlotClip(window);
+            resetPlotClip(viewer.backing.hps);
+            // Drawn again, a version-1 record's orbits have end points too.
+            for (size_t i = 0; i < reached.size(); ++i) viewer.picture.runs[i].end = reached[i];
+        }
+        WinReleasePS(window);
+    }
+    ProgressEnd(progress);
+    viewer.replaying = false;
+    // A relayout while the dialog went away.
+    if (done && viewer.layoutCount != layout) return replayView(client);
+    viewer.pictureUndrawn = !done;
+    // The replayed pels may cover the frame lines and ticks, as a run's do; a
+    // replay cut short leaves the axes alone.
+    if (done) redrawFrameAndTicks(client);
+    else relayoutView(client);
+    return done;
+}
 
 void startOrbit(bool continuation) {
     // A run adds to the picture with the picture's sine.
@@ -163,7 +251,7 @@ void savePicture(HWND client) {
     PictureRecord record;
     const bool orbitRuns = viewer.tracer.running;
     stopTracerRun();
-    if (size.asShown) {
+    if (size.asShown && !viewer.pictureUndrawn) {
         const POINTL corners[3] = {{0, 0}, {pels.cx, pels.cy}, {0, 0}};
         DosEnterCritSec();
         record = pictureAsItStands();
@@ -226,6 +314,8 @@ void openPictureFile(HWND client, const std::string& path) {
 
     stopOrbit();
     endDrag();
+    // What was shown before, for Cancel: its record, view and pels.
+    const ShownPicture before = takeShownPicture(client);
     viewer.tracer.k.store(record.k);
     viewer.ranges = record.ranges;
     // The picture brings its plotting of J, and the next picture keeps it.
@@ -241,29 +331,10 @@ void openPictureFile(HWND client, const std::string& path) {
         return;
     }
     // The orbits go to the window and its bitmap as the tracer drew them.
-    const uint64_t layout = viewer.layoutCount;
-    HPS window = WinGetPS(client);
-    HPROGRESS progress = ProgressBegin(client, MAIN_TITLE, "Drawing the picture...", PROGRESS_DELAY_MS);
-    std::vector<OrbitPoint> reached;
-    const bool done = replayPicture(
-        record, viewer.plotFrame, window, viewer.backing.hps,
-        [progress, layout](uint64_t n, uint64_t total) {
-            return ProgressUpdate(progress, static_cast<double>(n), static_cast<double>(total)) &&
-                   viewer.layoutCount == layout;
-        },
-        &reached);
-    ProgressEnd(progress);
-    if (done) {
-        resetPlotClip(window);
-        resetPlotClip(viewer.backing.hps);
-        // Drawn again, a version-1 record's orbits have end points too.
-        for (size_t i = 0; i < record.runs.size(); ++i) record.runs[i].end = reached[i];
-        viewer.picture = record;
-        if (!record.runs.empty()) viewer.orbitPoint = record.runs.back().end;
+    viewer.picture = record;
+    if (replayView(client)) {
+        if (!record.runs.empty()) viewer.orbitPoint = viewer.picture.runs.back().end;
+        return;
     }
-    WinReleasePS(window);
-    // The replayed pels may cover the frame lines and ticks, as a run's do.
-    if (done) redrawFrameAndTicks(client);
-    // A replay cut short leaves a blank view with the picture's K and ranges.
-    if (!done && viewer.layoutCount == layout) clearView(client);
+    bringBack(client, before);
 }

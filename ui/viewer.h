@@ -42,6 +42,18 @@ struct ViewerState {
     // there have been (a long replay notices one that happened meanwhile).
     PictureRecord picture;
     uint64_t layoutCount = 0;
+    // The plot does not show all of the record: a replay of it was cancelled.
+    // Save Picture as shown then draws the record anew.
+    bool pictureUndrawn = false;
+    // A replay onto the window is going on; a relayout meanwhile starts it
+    // again at the new layout.
+    bool replaying = false;
+    // A resize has laid the plot out anew; WM_REPLAYPICTURE draws the record
+    // on it.
+    bool replayPending = false;
+    // Keep Orbits (Options menu): a view change replays the record's orbits
+    // in the new view instead of erasing them.
+    bool keepOrbits = false;
     // The pels of the axes that orbit pels can cover, for repairs during a run.
     std::vector<AxisPel> axisPels;
     // The views before the last view changes, the latest last, for Zoom Back.
@@ -61,6 +73,11 @@ struct ViewerState {
     PlotJ plotJ = PlotJ::AsIs;
     uint64_t runInView = 0;
 };
+
+// Posted by a resize, whose handler runs inside the window system's layout
+// of the frame: the record is drawn again, with its progress dialog, once
+// that layout is over.
+inline constexpr ULONG WM_REPLAYPICTURE = 0x1000 + 0x320;  // WM_USER + 0x320
 
 // Zoom Back remembers at most this many views; the oldest go first.
 inline constexpr size_t VIEW_HISTORY_DEPTH = 64;
@@ -123,6 +140,12 @@ void appendPortraitRuns(PictureRecord& record, const PortraitControl& control);
 void savePicture(HWND client);
 void openPicture(HWND client);
 void openPictureFile(HWND client, const std::string& path);
+// Draws the record anew on the window and its bitmap as they are laid out
+// now, with its progress and Cancel; a relayout meanwhile starts it again at
+// the new layout. True when drawn; after Cancel the plot is blank and the
+// record is kept (pictureUndrawn). Called during a replay, it leaves the work
+// to the replay going on and returns false.
+bool replayView(HWND client);
 
 // Ends a run that is going on and disables Stop. The frame lines and ticks
 // that its pels covered are drawn again, so the axes are whole.
@@ -162,6 +185,14 @@ void rememberView(HWND client, const ViewRanges& before);
 // The end of every view change, once no orbit runs: the rectangle is gone,
 // Stop and Zoom In are disabled, and the plot is laid out anew and blank.
 void clearView(HWND client);
+// The relayout of clearView alone: the record stays as it is.
+void relayoutView(HWND client);
+// The end of Zoom In, Zoom Out, Zoom Back and Set Ranges OK: with Keep Orbits
+// the record's orbits are drawn again in the new view, which becomes the
+// record's; otherwise clearView.
+void showNewView(HWND client);
+// Keep Orbits: turns it on or off and shows its check mark.
+void toggleKeepOrbits(HWND client);
 // Ends a drag that a view change has overtaken: the capture and the zoom
 // pointer are released and later button-2 events find no drag.
 void endDrag();

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <utility>
 
 #include "platform/qt/files_internal.h"
 #include "platform/testing.h"
@@ -26,6 +27,7 @@ bool realDialogWanted = false;
 size_t progressDialogsShown = 0;
 bool cancelNextProgress = false;
 int cancelKey = 0;
+std::function<void()> nextProgressAction;
 
 // No person answers a file dialog in a test: one with no scripted answer,
 // unless a test asked for a real one, is cancelled.
@@ -97,6 +99,7 @@ void cancelProgress(QPointer<QProgressDialog> dialog, int key) {
 
 void progressShown(QProgressDialog* dialog) {
     ++progressDialogsShown;
+    if (nextProgressAction) QTimer::singleShot(0, dialog, std::exchange(nextProgressAction, nullptr));
     if (!cancelNextProgress) return;
     cancelNextProgress = false;
     QTimer::singleShot(0, dialog, [dialog = QPointer<QProgressDialog>(dialog), key = cancelKey] { cancelProgress(dialog, key); });
@@ -162,7 +165,10 @@ size_t TestProgressDialogsShown() { return progressDialogsShown; }
 void TestClearProgressDialogs() {
     progressDialogsShown = 0;
     cancelNextProgress = false;
+    nextProgressAction = nullptr;
 }
+
+void TestOnNextProgress(std::function<void()> action) { nextProgressAction = std::move(action); }
 
 void TestCancelNextProgress(int qtKey) {
     cancelNextProgress = true;

@@ -68,6 +68,7 @@ TEST(MainMenu, HoldsEveryItemWithItsTextStyleAndAttributeInMenuOrder) {
         {20, 23, "Set K E~xactly...", MIS_TEXT, 0},
         {20, 24, "~Portrait...\tP", MIS_TEXT, 0},
         {20, 26, "~Wrap J \tW", MIS_TEXT, 0},
+        {20, 28, "Keep ~Orbits", MIS_TEXT, 0},
         {0, 30, "~Range", BAR, 0},
         {30, 33, "Zoom ~In \t<", MIS_TEXT, 0},
         {30, 32, "Zoom ~Out \t>", MIS_TEXT, 0},

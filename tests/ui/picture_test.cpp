@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dialogs/color.h"
+#include "dialogs/kfactor.h"
 #include "dialogs/picturesize.h"
 #include "dialogs/startorbit.h"
 #include "engine/picture.h"
@@ -55,6 +57,14 @@ protected:
         if (width) *width = w;
         if (height) *height = h;
         return pels;
+    }
+
+    // Whether the plot's bitmap holds no orbit pel, by a sample of its pels.
+    bool plotBlank() {
+        for (LONG y = 0; y < viewer.clientSize.cy; y += 3)
+            for (LONG x = 0; x < viewer.clientSize.cx; x += 3)
+                if (TestQueryBitmapPel(viewer.backing.hbm, x, y) != WHITE) return false;
+        return true;
     }
 
     // A few orbits in two colours, one of them interrupted by a focus change.
@@ -345,7 +355,7 @@ TEST_F(PictureTest, AFailedSaveSaysWhyAndLeavesNoFile) {
 }
 
 // A drawing that lasts shows its progress after half a second, and Cancel
-// ends it: no file is written, and an opened picture is left blank.
+// ends it: no file is written, and an opening leaves the plot as it was.
 TEST_F(PictureTest, ALongDrawingShowsItsProgressAndCancelEndsIt) {
     drawSomeOrbits();
     const std::string path = (folder / "long.png").string();
@@ -359,10 +369,11 @@ TEST_F(PictureTest, ALongDrawingShowsItsProgressAndCancelEndsIt) {
     EXPECT_FALSE(fs::exists(folder / "other.png"));
     EXPECT_TRUE(TestMessageBoxes().empty());
 
-    // The same record, opened at another size: Cancel leaves the picture's
-    // view blank.
+    // The same record, opened at another size: Cancel brings back what was
+    // shown before, here a blank plot.
     const std::string longPath = (folder / "longer.png").string();
     writeLonger(path, longPath);
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
     TestResizeClient(client, 800, 600);
     ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 800 && viewer.clientSize.cy == 600; }));
     TestCancelNextProgress();
@@ -464,6 +475,175 @@ TEST_F(PictureTest, DamagedPelsAtTheSavedSizeAreDrawnFromTheRecord) {
     EXPECT_EQ(viewer.picture.runs.size(), 3u);
     TestPumpEvents();
     EXPECT_EQ(windowPels(), saved);
+}
+
+// A resize draws the picture again at the new size, pel for pel as Save
+// Picture draws its record anew off screen at that size; an orbit running
+// at the resize stops first and its iterates so far are drawn too.
+TEST_F(PictureTest, AResizeDrawsThePictureAgainAsAFreshDrawingAtThatSize) {
+    drawSomeOrbits();
+    const SIZEL sizes[] = {{500, 380}, {900, 700}};
+    for (const SIZEL size : sizes) {
+        SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+        viewer.tracer.colorIndex.store(CLR_PINK);
+        startOrbitAt(2.0, 1.0);
+        const size_t runs = viewer.picture.runs.size();
+        TestResizeClient(client, size.cx, size.cy);
+        ASSERT_TRUE(TestPumpUntil([&] { return viewer.clientSize.cx == size.cx && viewer.clientSize.cy == size.cy; }));
+        dispatchPosted();
+        EXPECT_FALSE(viewer.tracer.running);
+        ASSERT_EQ(viewer.picture.runs.size(), runs);
+        EXPECT_GT(viewer.picture.runs.back().iterates, 0u);
+        EXPECT_FALSE(plotBlank());
+        const std::string shown = (folder / "shown.png").string(), fresh = (folder / "fresh.png").string();
+        save(shown, true);
+        save(fresh, false, size.cx, size.cy);
+        ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+        EXPECT_EQ(filePels(shown), filePels(fresh));
+    }
+}
+
+// A resize while a picture is being drawn (opened here): that drawing ends
+// and the picture is drawn at the newest size, under the same progress
+// dialog. Cancel of a resize's drawing leaves a blank plot with the axes of
+// the new size and keeps the record, which Save Picture then draws.
+TEST_F(PictureTest, AResizeDuringTheDrawingWinsAndCancelKeepsTheRecord) {
+    drawSomeOrbits();
+    const PictureRecord record = viewer.picture;
+    const std::string path = (folder / "saved.png").string(), longPath = (folder / "longer.png").string();
+    const std::string fresh = (folder / "fresh.png").string(), shown = (folder / "shown.png").string();
+    save(path, true);
+    save(fresh, false, 700, 520);
+    writeLonger(path, longPath);
+    TestKey(client, TEST_KEY_C, TEST_ALT, "c");
+    TestResizeClient(client, 800, 600);
+    ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 800; }));
+    // Ten billion iterates take minutes; once the progress is up the record
+    // gets its own count back, so that the drawing that follows ends soon.
+    const uint64_t own = record.runs.back().iterates;
+    TestClearProgressDialogs();
+    TestOnNextProgress([this, own] {
+        viewer.picture.runs.back().iterates = own;
+        TestResizeClient(client, 700, 520);
+    });
+    open(longPath);
+    ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 700; }));
+    dispatchPosted();
+    EXPECT_EQ(TestProgressDialogsShown(), 1u);
+    EXPECT_FALSE(viewer.pictureUndrawn);
+    EXPECT_EQ(formatPicture(viewer.picture), formatPicture(record));
+    save(shown, true);
+    EXPECT_EQ(filePels(shown), filePels(fresh));
+
+    viewer.picture.runs.back().iterates = 10'000'000'000;
+    TestOnNextProgress([own] { viewer.picture.runs.back().iterates = own; });
+    TestCancelNextProgress();
+    TestResizeClient(client, 640, 480);
+    ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 640; }));
+    dispatchPosted();
+    EXPECT_EQ(TestProgressDialogsShown(), 2u);
+    EXPECT_TRUE(viewer.pictureUndrawn);
+    EXPECT_EQ(formatPicture(viewer.picture), formatPicture(record));
+    EXPECT_TRUE(plotBlank());
+    save(shown, true);
+    save(fresh, false, 640, 480);
+    ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+    EXPECT_EQ(filePels(shown), filePels(fresh));
+    EXPECT_TRUE(plotBlank()) << "Save Picture drew on the plot";
+}
+
+// Cancel during Open Picture brings back the picture shown before: its pels,
+// its record, its K and ranges.
+TEST_F(PictureTest, CancelDuringOpenBringsBackThePictureShownBefore) {
+    drawSomeOrbits();
+    const std::string path = (folder / "saved.png").string();
+    save(path, true);
+    const std::string longPath = (folder / "longer.png").string();
+    writeLonger(path, longPath);
+    // Another view, K and orbit in a window of another size.
+    TestResizeClient(client, 720, 540);
+    ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 720; }));
+    dispatchPosted();
+    drag(pelOf(1.0, 1.5), pelOf(4.5, 5.0));
+    TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
+    viewer.tracer.k.store(1.25);
+    viewer.tracer.colorIndex.store(CLR_RED);
+    startOrbitAt(3.0, 3.0);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    TestPumpEvents();
+    const PictureRecord before = viewer.picture;
+    const ViewRanges ranges = viewer.ranges;
+    const OrbitPoint offered = viewer.orbitPoint;
+    const std::vector<ULONG> pels = windowPels();
+
+    TestClearProgressDialogs();
+    TestCancelNextProgress();
+    open(longPath);
+    EXPECT_EQ(TestProgressDialogsShown(), 1u);
+    EXPECT_EQ(formatPicture(viewer.picture), formatPicture(before));
+    EXPECT_TRUE(sameRanges(viewer.ranges, ranges));
+    EXPECT_EQ(viewer.tracer.k.load(), 1.25);
+    EXPECT_TRUE(viewer.orbitPoint.j == offered.j && viewer.orbitPoint.theta == offered.theta);
+    TestPumpEvents();
+    EXPECT_EQ(windowPels(), pels);
+    // The plot goes on as it was: a repaint shows the same pels.
+    WinInvalidateRect(client, nullptr, FALSE);
+    TestPumpEvents();
+    EXPECT_EQ(windowPels(), pels);
+}
+
+// Keep Orbits: Zoom In, Zoom Out, Zoom Back and Set Ranges OK draw the
+// record's orbits in the new view, which becomes the record's, as Save
+// Picture draws that record anew. Set K still erases them.
+TEST_F(PictureTest, KeepOrbitsDrawsTheRecordInEveryNewView) {
+    drawSomeOrbits();
+    const PictureRecord record = viewer.picture;
+    WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_KEEPORBITS), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    HWND menu = WinWindowFromID(frame, FID_MENU);
+    EXPECT_TRUE(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_KEEPORBITS, TRUE),
+                                        MPFROMSHORT(MIA_CHECKED))) &
+                MIA_CHECKED);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"Zoom In",
+         [&] {
+             drag(pelOf(0.5, 1.0), pelOf(3.0, 4.0));
+             TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
+         }},
+        {"Zoom Out", [&] { TestKey(client, TEST_KEY_GREATER, TEST_SHIFT, ">"); }},
+        {"Zoom Back", [&] { TestKey(client, TEST_KEY_BACKSPACE, 0); }},
+        {"Set Ranges OK",
+         [&] {
+             TestOnDialog(DLG_RANGES, [](HWND d) {
+                 WinSetDlgItemText(d, IDD_RANGES_JMIN, "0.75");
+                 WinSetDlgItemText(d, IDD_RANGES_THETAMAX, "3.5");
+                 WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_RANGES_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+             });
+             TestKey(client, TEST_KEY_R, 0, "r");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ViewRanges before = viewer.ranges;
+        c.change();
+        ASSERT_FALSE(sameRanges(viewer.ranges, before));
+        ASSERT_TRUE(sameRanges(viewer.picture.ranges, viewer.ranges));
+        ASSERT_EQ(viewer.picture.runs.size(), record.runs.size());
+        for (size_t i = 0; i < record.runs.size(); ++i) EXPECT_EQ(viewer.picture.runs[i].iterates, record.runs[i].iterates);
+        const std::string shown = (folder / "shown.png").string(), fresh = (folder / "fresh.png").string();
+        save(shown, true);
+        save(fresh, false, viewer.clientSize.cx, viewer.clientSize.cy);
+        ASSERT_TRUE(TestMessageBoxes().empty()) << TestMessageBoxes()[0].text;
+        EXPECT_EQ(filePels(shown), filePels(fresh));
+        EXPECT_FALSE(plotBlank());
+    }
+
+    TestOnDialog(DLG_KFACTOR, [](HWND d) { TestClickControl(WinWindowFromID(d, IDD_KFACTOR_OK)); });
+    TestKey(client, TEST_KEY_K, 0, "k");
+    EXPECT_TRUE(viewer.picture.runs.empty());
+    EXPECT_TRUE(plotBlank());
 }
 
 }  // namespace

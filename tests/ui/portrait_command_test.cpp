@@ -204,11 +204,13 @@ TEST_F(PortraitCommandTest, APortraitBeyondTheRecordsLimitIsNotBegun) {
     EXPECT_EQ(viewer.picture.runs.size(), PICTURE_MAX_RUNS);
 }
 
-// Whatever changes the view stops the portrait as it stops an orbit.
+// Whatever changes the view stops the portrait as it stops an orbit; a
+// resize draws the orbits so far again.
 TEST_F(PortraitCommandTest, ViewChangesAndAResizeStopIt) {
     struct Case {
         const char* name;
         std::function<void()> change;
+        bool keepsThePicture = false;
     } cases[] = {
         {"Zoom Out", [&] { TestKey(client, TEST_KEY_GREATER, TEST_SHIFT, ">"); }},
         {"Clear Screen", [&] { TestKey(client, TEST_KEY_C, TEST_ALT, "c"); }},
@@ -221,7 +223,9 @@ TEST_F(PortraitCommandTest, ViewChangesAndAResizeStopIt) {
          [&] {
              TestResizeClient(client, 600, 450);
              ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 600; }));
-         }},
+             dispatchPosted();
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,9 +233,14 @@ TEST_F(PortraitCommandTest, ViewChangesAndAResizeStopIt) {
         c.change();
         EXPECT_FALSE(viewer.portrait.running);
         EXPECT_TRUE(disabled(IDM_STOP));
-        EXPECT_TRUE(viewer.picture.runs.empty());
+        EXPECT_EQ(viewer.picture.runs.empty(), !c.keepsThePicture);
         const POINTL middle = pelOf(TWO_PI / 2, TWO_PI / 2);
-        EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, middle.x, middle.y), WHITE);
+        if (!c.keepsThePicture) {
+            EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, middle.x, middle.y), WHITE);
+        }
+        // The first seed's orbit starts at the centre of its cell.
+        const POINTL first = pelOf(TWO_PI / 8, TWO_PI / 8);
+        EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, first.x, first.y) != WHITE, c.keepsThePicture);
     }
 
     // The dialog ends a drag as the release would; the portrait then takes

@@ -128,12 +128,11 @@ protected:
             TestKey(client, TEST_KEY_ESCAPE, 0);
             return false;
         case 8: {
+            // A resize draws the picture again: it stops a run but keeps the plot.
             action = "resize";
-            const SIZEL before = viewer.clientSize;
             TestResizeClient(client, uniform(120, 900), uniform(90, 700));
             TestPumpEvents();
-            // The window may keep its size (a minimum size, the same size).
-            return viewer.clientSize.cx != before.cx || viewer.clientSize.cy != before.cy;
+            return false;
         }
         case 9: {
             action = "colour";

@@ -182,18 +182,22 @@ TEST_F(ViewerTest, ClearScreenErasesTheOrbitsAndKeepsTheView) {
     EXPECT_EQ(viewer.tracer.k.load(), 0.85);
 }
 
-TEST_F(ViewerTest, AResizeDuringARunStopsItAndClearsThePlot) {
+TEST_F(ViewerTest, AResizeDuringARunStopsItAndDrawsThePictureAgain) {
     const OrbitPoint start = startOrbitAt(1.0, 2.0);
     drag(pelOf(4.0, 4.0), pelOf(5.0, 5.0));
     startOrbitAt(1.0, 2.0);
     TestResizeClient(client, 500, 400);
     ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 500; }));
+    dispatchPosted();
     EXPECT_FALSE(viewer.tracer.running);
     EXPECT_TRUE(disabled(IDM_STOP));
     EXPECT_TRUE(disabled(IDM_ZOOMIN));
     EXPECT_FALSE(viewer.zoomBoxShown);
+    ASSERT_EQ(viewer.picture.runs.size(), 2u);
+    EXPECT_TRUE(viewer.picture.runs[1].start.j == start.j && viewer.picture.runs[1].start.theta == start.theta);
+    // An orbit's first pel is its start's, at the new size.
     const POINTL pel = pelOf(start.j, start.theta);
-    EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, pel.x, pel.y), WHITE);
+    EXPECT_EQ(TestQueryBitmapPel(viewer.backing.hbm, pel.x, pel.y), BLUE);
 }
 
 TEST_F(ViewerTest, ZoomInDuringADragEndsTheDrag) {
