@@ -564,6 +564,8 @@ TEST_F(PictureTest, CancelDuringOpenBringsBackThePictureShownBefore) {
     TestResizeClient(client, 720, 540);
     ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 720; }));
     dispatchPosted();
+    // Wrapped, while the saved picture is not.
+    WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_WRAPJ), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     drag(pelOf(1.0, 1.5), pelOf(4.5, 5.0));
     TestKey(client, TEST_KEY_LESS, TEST_SHIFT, "<");
     viewer.tracer.k.store(1.25);
@@ -584,6 +586,8 @@ TEST_F(PictureTest, CancelDuringOpenBringsBackThePictureShownBefore) {
     EXPECT_TRUE(sameRanges(viewer.ranges, ranges));
     EXPECT_EQ(viewer.tracer.k.load(), 1.25);
     EXPECT_TRUE(viewer.orbitPoint.j == offered.j && viewer.orbitPoint.theta == offered.theta);
+    EXPECT_EQ(viewer.picture.plotJ, PlotJ::Wrapped);
+    EXPECT_EQ(viewer.plotJ, PlotJ::Wrapped) << "the next orbit would be plotted unwrapped in a wrapped picture";
     TestPumpEvents();
     EXPECT_EQ(windowPels(), pels);
     // The plot goes on as it was: a repaint shows the same pels.
