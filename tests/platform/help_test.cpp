@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -697,6 +699,28 @@ TEST(ShippedHelpLibrary, HasEveryPanelTheHelpTablesAndItsLinksName) {
                 if (span.link) named.emplace_back("a link of panel " + std::to_string(panel.number), span.link);
     ASSERT_FALSE(library.panels.empty());
     for (const auto& [what, panel] : named) EXPECT_NE(library.find(panel), nullptr) << what << " names panel " << panel;
+}
+
+// A link whose text is the title of a panel leads to that panel: two panels
+// added apart once took one number, and the links of the one renumbered
+// still led to the other.
+TEST(ShippedHelpLibrary, ALinkNamedAfterAPanelLeadsToIt) {
+    const HelpLibrary library = shippedLibrary();
+    const auto bare = [](std::string text) {
+        if (text.ends_with("...")) text.resize(text.size() - 3);
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::map<std::string, USHORT> titled;
+    for (const HelpPanel& panel : library.panels) titled.emplace(bare(panel.title), panel.number);
+    for (const HelpPanel& panel : library.panels)
+        for (const HelpBlock& block : panel.blocks)
+            for (const HelpSpan& span : block.spans) {
+                const auto found = span.link ? titled.find(bare(span.text)) : titled.end();
+                if (found != titled.end())
+                    EXPECT_EQ(span.link, found->second) << "panel " << panel.number << " links \"" << span.text
+                                                        << "\" to panel " << span.link;
+            }
 }
 
 // A menu item as a person reads it: the text without its mnemonic mark, and
