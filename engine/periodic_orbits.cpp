@@ -104,14 +104,16 @@ bool solveTridiagonal(std::vector<double>& sub, std::vector<double>& diag, std::
 bool refineHalfOrbit(const HalfOrbit& h, double k, std::vector<double>& u) {
     const size_t n = u.size();
     std::vector<double> sub(n), diag(n), super(n), rhs(n);
-    double previous = INFINITY;
+    double previous = INFINITY, earlier = INFINITY;
     for (int iteration = 0; iteration < 40; ++iteration) {
+        double residual = 0.0;
         std::fill(sub.begin(), sub.end(), 0.0);
         std::fill(super.begin(), super.end(), 0.0);
         for (size_t i = 0; i < n; ++i) {
             const int64_t step = h.step(static_cast<int64_t>(i));
             const double theta = h.phase(step) + u[i];
             rhs[i] = -(h.u(u, step + 1) - 2.0 * u[i] + h.u(u, step - 1) - k * exactSin(theta));
+            residual = std::max(residual, std::fabs(rhs[i]));
             diag[i] = -2.0 - k * exactCos(theta);
             for (const int64_t neighbour : {step - 1, step + 1}) {
                 const HalfOrbit::Slot s = h.slot(neighbour);
@@ -125,6 +127,10 @@ bool refineHalfOrbit(const HalfOrbit& h, double k, std::vector<double>& u) {
                     super[i] += s.sign;
             }
         }
+        // Every step's equation holds to its rounding. Near a resonance the
+        // system is so ill-conditioned that the corrections alone would not
+        // show it: they stall far above rounding along a nearly free direction.
+        if (previous < 1e-6 && previous > 0.25 * earlier && residual <= 1e-14 * (1.0 + std::fabs(k))) return true;
         if (!solveTridiagonal(sub, diag, super, rhs)) return false;
         double largest = 0.0;
         for (size_t i = 0; i < n; ++i) {
@@ -136,6 +142,7 @@ bool refineHalfOrbit(const HalfOrbit& h, double k, std::vector<double>& u) {
         // once small: for a long orbit the solve's own rounding error sets the
         // floor, some 1e-12 per thousand steps.
         if (largest < 1e-14 || (largest < 1e-8 && largest > 0.25 * previous)) return true;
+        earlier = previous;
         previous = largest;
     }
     return false;
