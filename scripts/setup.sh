@@ -8,7 +8,7 @@ BUILD="$ROOT/build"
 # Debian package names of everything the project builds, runs and tests with.
 PACKAGES=(g++ cmake make pkg-config
           qt6-base-dev qt6-multimedia-dev zlib1g-dev fonts-liberation2 fontconfig
-          libmpfr-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libmpfr-dev libhwy-dev libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick python3
           clang libclang-rt-dev llvm
           dpkg-dev desktop-file-utils appstream man-db lintian)
