@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/exact_sine.h"
+#include "engine/exact_sine_table.h"
 
 // Per-target include guard: Highway's toggle convention, so that the body is
 // compiled once for every target the including module is built for.
@@ -50,35 +51,247 @@ HWY_INLINE hn::Vec<D> CompleteLanes(D d, hn::Mask<D> proven, hn::Vec<D> x, hn::V
     return hn::Load(d, vs);
 }
 
+namespace detail {
+
+namespace tables = exact_sine_detail;
+
+// Whether MulSub is one fused instruction on this target, so that it gives
+// the exact error of a product; elsewhere Dekker's splitting does, as in the
+// scalar build without FMA. Either way the error is exact, so the bits agree.
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || \
+    (HWY_ARCH_ARM_A64 && HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128)
+inline constexpr bool FUSED_MUL_SUB = true;
+#else
+inline constexpr bool FUSED_MUL_SUB = false;
+#endif
+
+// The constants of engine/exact_sine.cpp, whose comments explain them.
+inline constexpr double Z = 0x1p-6;
+inline constexpr double PI_HI = tables::HALF_PI_MULTIPLES[2][0];
+inline constexpr double HALF_PI_HI = tables::HALF_PI_MULTIPLES[1][0];
+inline constexpr double DIRECT_LIMIT = tables::HALF_PI_MULTIPLES[4][0] + Z;
+inline constexpr double SIN_IS_X_BELOW = 0x1p-26;
+inline constexpr double TABLE_SHIFT = 0x1.8p46;
+inline constexpr int64_t TABLE_INDEX_MASK = 0x3ff;
+
+template <class V>
+struct Sum {
+    V hi, lo;
+};
+
+// Knuth's TwoSum: hi + lo = a + b exactly.
+template <class V>
+HWY_INLINE Sum<V> TwoSum(V a, V b) {
+    const V s = hn::Add(a, b);
+    const V bb = hn::Sub(s, a);
+    return {s, hn::Add(hn::Sub(a, hn::Sub(s, bb)), hn::Sub(b, bb))};
+}
+
+// a b - p exactly, p = fl(a b).
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE V ProductError(D d, V a, V b, V p) {
+    if constexpr (FUSED_MUL_SUB) {
+        (void)d;
+        return hn::MulSub(a, b, p);
+    } else {
+        const V splitter = hn::Set(d, 0x1p27 + 1.0);
+        const V ta = hn::Mul(splitter, a);
+        const V ah = hn::Sub(ta, hn::Sub(ta, a));
+        const V al = hn::Sub(a, ah);
+        const V tb = hn::Mul(splitter, b);
+        const V bh = hn::Sub(tb, hn::Sub(tb, b));
+        const V bl = hn::Sub(b, bh);
+        return hn::Add(hn::Add(hn::Add(hn::Sub(hn::Mul(ah, bh), p), hn::Mul(ah, bl)), hn::Mul(al, bh)),
+                       hn::Mul(al, bl));
+    }
+}
+
+// hi + lo, and in `proven` the lanes where both ends of hi + lo +- eps |hi|
+// round alike.
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE V RoundProven(D d, V hi, V lo, double eps, hn::Mask<D>& proven) {
+    const V e = hn::Mul(hn::Set(d, eps), hn::Abs(hi));
+    proven = hn::Eq(hn::Add(hi, hn::Add(lo, e)), hn::Add(hi, hn::Sub(lo, e)));
+    return hn::Add(hi, lo);
+}
+
+// sin(th + tl) for |th| <= Z by its Taylor series.
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE V SinNearZero(D d, V th, V tl, hn::Mask<D>& proven) {
+    const V z = hn::Mul(th, th);
+    const V ps = hn::Add(
+        hn::Set(d, tables::S3),
+        hn::Mul(z, hn::Add(hn::Set(d, tables::S5), hn::Mul(z, hn::Add(hn::Set(d, tables::S7),
+                                                                      hn::Mul(z, hn::Set(d, tables::S9)))))));
+    const V c = hn::Mul(hn::Mul(th, z), ps);
+    const V hi = hn::Add(th, c);
+    const V e = hn::Sub(c, hn::Sub(hi, th));
+    const V lo = hn::Add(e, hn::Sub(tl, hn::Mul(hn::Mul(tl, hn::Set(d, 0.5)), z)));
+    return RoundProven(d, hi, lo, tables::ZERO_EPS, proven);
+}
+
+// f(x) for x within Z of n pi/2, n chosen per lane by the thresholds as the
+// scalar code does (f = +-sin of the distance): the first multiple whose
+// lanes lie below `firstBelow` (when that is positive), else the second
+// below `secondBelow`, else the third; `negateBelow` and above `negateFrom`
+// flip the sign as the quadrant does.
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE V NearZero(D d, V x, int n0, double firstBelow, int n1, double secondBelow, int n2, double negateFrom,
+                      double negateBelow, hn::Mask<D>& proven) {
+    const auto pick = [&](int part) {
+        const hn::Mask<D> first = hn::Lt(x, hn::Set(d, firstBelow));
+        const hn::Mask<D> second = hn::Lt(x, hn::Set(d, secondBelow));
+        return hn::IfThenElse(first, hn::Set(d, tables::HALF_PI_MULTIPLES[n0][part]),
+                              hn::IfThenElse(second, hn::Set(d, tables::HALF_PI_MULTIPLES[n1][part]),
+                                             hn::Set(d, tables::HALF_PI_MULTIPLES[n2][part])));
+    };
+    const Sum<V> s = TwoSum(hn::Sub(x, pick(0)), hn::Neg(pick(1)));
+    const Sum<V> t = TwoSum(s.hi, hn::Sub(s.lo, pick(2)));
+    const V v = SinNearZero(d, t.hi, t.lo, proven);
+    const hn::Mask<D> negate = hn::And(hn::Ge(x, hn::Set(d, negateFrom)), hn::Lt(x, hn::Set(d, negateBelow)));
+    return hn::IfThenElse(negate, hn::Neg(v), v);
+}
+
+// What both functions share of the table's row nearest to x: the row's
+// index, r = x - i/64, and the powers of r.
+template <class D>
+struct Row {
+    hn::Vec<hn::RebindToSigned<D>> index;
+    hn::Vec<D> r, sq, sql, z, sinPoly, cosPoly;
+};
+
+template <class D>
+HWY_INLINE Row<D> RowOf(D d, hn::Vec<D> x) {
+    using V = hn::Vec<D>;
+    const hn::RebindToSigned<D> di;
+    const V shift = hn::Set(d, TABLE_SHIFT);
+    const V shifted = hn::Add(x, shift);
+    Row<D> row;
+    row.index = hn::And(hn::BitCast(di, shifted), hn::Set(di, TABLE_INDEX_MASK));
+    row.r = hn::Sub(x, hn::Sub(shifted, shift));
+    const V half = hn::Mul(hn::Set(d, 0.5), row.r);
+    row.sq = hn::Mul(row.r, half);
+    row.sql = ProductError(d, row.r, half, row.sq);
+    row.z = hn::Mul(row.r, row.r);
+    const V z = row.z;
+    row.sinPoly = hn::Mul(
+        hn::Mul(row.r, z),
+        hn::Add(hn::Set(d, tables::S3),
+                hn::Mul(z, hn::Add(hn::Set(d, tables::S5), hn::Mul(z, hn::Set(d, tables::S7))))));
+    row.cosPoly = hn::Mul(
+        hn::Mul(z, z),
+        hn::Add(hn::Set(d, tables::C4),
+                hn::Mul(z, hn::Add(hn::Set(d, tables::C6), hn::Mul(z, hn::Set(d, tables::C8))))));
+    return row;
+}
+
+// f(a + r) = A + B r - A r^2/2 + B (sin r - r) + A (cos r - 1 + r^2/2) with
+// A = f(a) = ah + al and B = f'(a) = bh + bl, as the scalar fromTable sums it.
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE V FromRow(D d, const Row<D>& row, V ah, V al, V bh, V bl, hn::Mask<D>& proven) {
+    const V r = row.r;
+    const V p1 = hn::Mul(bh, r);
+    const V p1l = ProductError(d, bh, r, p1);
+    const V p2 = hn::Mul(ah, row.sq);
+    const V p2l = ProductError(d, ah, row.sq, p2);
+    const V hi1 = hn::Add(ah, p1);
+    const V e1 = hn::Sub(p1, hn::Sub(hi1, ah));
+    const V hi = hn::Sub(hi1, p2);
+    const V e2 = hn::Sub(hn::Sub(hi1, hi), p2);
+    const V ts = hn::Mul(bh, row.sinPoly);
+    const V tc = hn::Mul(ah, row.cosPoly);
+    const V small =
+        hn::Sub(hn::Add(hn::Add(hn::Sub(hn::Sub(hn::Add(e1, p1l), p2l), hn::Mul(ah, row.sql)), al), hn::Mul(bl, r)),
+                hn::Mul(hn::Mul(al, hn::Set(d, 0.5)), row.z));
+    const V lo = hn::Add(hn::Add(hn::Add(small, tc), ts), e2);
+    return RoundProven(d, hi, lo, tables::TABLE_EPS, proven);
+}
+
+// The lanes of |x| <= DIRECT_LIMIT, and |x| with the others set to zero, so
+// that every lane's row lies in the table.
+template <class D>
+HWY_INLINE hn::Mask<D> InTable(D d, hn::Vec<D> x, hn::Vec<D>& ax) {
+    ax = hn::Abs(x);
+    const hn::Mask<D> inside = hn::Le(ax, hn::Set(d, DIRECT_LIMIT));
+    ax = hn::IfThenElseZero(inside, ax);
+    return inside;
+}
+
+// sin |x| from the table, or near a zero where the lanes need it.
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE V SinOfAbs(D d, V ax, const Row<D>& row, V sinHi, V sinLo, V cosHi, V cosLo, hn::Mask<D>& proven) {
+    V v = FromRow(d, row, sinHi, sinLo, cosHi, cosLo, proven);
+    const V dist = hn::Abs(hn::Sub(ax, hn::Set(d, PI_HI)));
+    const hn::Mask<D> nearZero = hn::Or(hn::Lt(dist, hn::Set(d, Z)), hn::Gt(dist, hn::Set(d, PI_HI - Z)));
+    if (!hn::AllFalse(d, nearZero)) [[unlikely]] {
+        hn::Mask<D> nearProven;
+        const V near = NearZero(d, ax, 0, 1.0, 2, 4.0, 4, 1.0, 4.0, nearProven);
+        v = hn::IfThenElse(nearZero, near, v);
+        proven = hn::Or(hn::AndNot(nearZero, proven), hn::And(nearZero, nearProven));
+    }
+    // Below 2^-26, sin x rounds to x.
+    const hn::Mask<D> tiny = hn::Lt(ax, hn::Set(d, SIN_IS_X_BELOW));
+    proven = hn::Or(proven, tiny);
+    return hn::IfThenElse(tiny, ax, v);
+}
+
+// cos |x| from the table, or near a zero where the lanes need it.
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE V CosOfAbs(D d, V ax, const Row<D>& row, V sinHi, V sinLo, V cosHi, V cosLo, hn::Mask<D>& proven) {
+    V v = FromRow(d, row, cosHi, cosLo, hn::Neg(sinHi), hn::Neg(sinLo), proven);
+    const V dist = hn::Abs(hn::Sub(ax, hn::Set(d, PI_HI)));
+    const hn::Mask<D> nearZero = hn::Lt(hn::Abs(hn::Sub(dist, hn::Set(d, HALF_PI_HI))), hn::Set(d, Z));
+    if (!hn::AllFalse(d, nearZero)) [[unlikely]] {
+        hn::Mask<D> nearProven;
+        // Every lane is below 3 or not: the middle case never applies.
+        const V near = NearZero(d, ax, 1, 3.0, 1, 3.0, 3, 0.0, 3.0, nearProven);
+        v = hn::IfThenElse(nearZero, near, v);
+        proven = hn::Or(hn::AndNot(nearZero, proven), hn::And(nearZero, nearProven));
+    }
+    return v;
+}
+
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE V WithSignOf(D d, V v, V x) {
+    return hn::Xor(v, hn::And(x, hn::SignBit(d)));
+}
+
+}  // namespace detail
+
 // sin x in every lane; the returned mask marks the lanes proven to be
-// exactSin(x). Lanes outside [0, 2 pi] may be left unproven.
+// exactSin(x): all but a few in a million of |x| <= 2 pi + 2^-6. Lanes
+// beyond that, infinite or NaN are left unproven.
 template <class D>
 HWY_INLINE hn::Mask<D> SinLanes(D d, hn::Vec<D> x, hn::Vec<D>& sin) {
-    alignas(64) double xs[MAX_DOUBLE_LANES];
-    alignas(64) double ss[MAX_DOUBLE_LANES];
-    hn::Store(x, d, xs);
-    const size_t n = hn::Lanes(d);
-    for (size_t i = 0; i < n; ++i) ss[i] = exactSin(xs[i]);
-    sin = hn::Load(d, ss);
-    return hn::FirstN(d, n);
+    using V = hn::Vec<D>;
+    V ax;
+    const hn::Mask<D> inside = detail::InTable(d, x, ax);
+    const detail::Row<D> row = detail::RowOf(d, ax);
+    const V sinHi = hn::GatherIndex(d, detail::tables::SIN_HI, row.index);
+    const V sinLo = hn::GatherIndex(d, detail::tables::SIN_LO, row.index);
+    const V cosHi = hn::GatherIndex(d, detail::tables::COS_HI, row.index);
+    const V cosLo = hn::GatherIndex(d, detail::tables::COS_LO, row.index);
+    hn::Mask<D> proven;
+    sin = detail::WithSignOf(d, detail::SinOfAbs(d, ax, row, sinHi, sinLo, cosHi, cosLo, proven), x);
+    return hn::And(inside, proven);
 }
 
 // sin x and cos x in every lane; the mask marks the lanes where both are
-// proven to be exactSin(x) and exactCos(x).
+// proven to be exactSin(x) and exactCos(x), on the same terms as SinLanes.
 template <class D>
 HWY_INLINE hn::Mask<D> SinCosLanes(D d, hn::Vec<D> x, hn::Vec<D>& sin, hn::Vec<D>& cos) {
-    alignas(64) double xs[MAX_DOUBLE_LANES];
-    alignas(64) double ss[MAX_DOUBLE_LANES];
-    alignas(64) double cs[MAX_DOUBLE_LANES];
-    hn::Store(x, d, xs);
-    const size_t n = hn::Lanes(d);
-    for (size_t i = 0; i < n; ++i) {
-        ss[i] = exactSin(xs[i]);
-        cs[i] = exactCos(xs[i]);
-    }
-    sin = hn::Load(d, ss);
-    cos = hn::Load(d, cs);
-    return hn::FirstN(d, n);
+    using V = hn::Vec<D>;
+    V ax;
+    const hn::Mask<D> inside = detail::InTable(d, x, ax);
+    const detail::Row<D> row = detail::RowOf(d, ax);
+    const V sinHi = hn::GatherIndex(d, detail::tables::SIN_HI, row.index);
+    const V sinLo = hn::GatherIndex(d, detail::tables::SIN_LO, row.index);
+    const V cosHi = hn::GatherIndex(d, detail::tables::COS_HI, row.index);
+    const V cosLo = hn::GatherIndex(d, detail::tables::COS_LO, row.index);
+    hn::Mask<D> sinProven, cosProven;
+    sin = detail::WithSignOf(d, detail::SinOfAbs(d, ax, row, sinHi, sinLo, cosHi, cosLo, sinProven), x);
+    cos = detail::CosOfAbs(d, ax, row, sinHi, sinLo, cosHi, cosLo, cosProven);
+    return hn::And(inside, hn::And(sinProven, cosProven));
 }
 
 // exactSin(x) in every lane, for any x.

@@ -8,6 +8,14 @@
 
 #include "engine/orbit.h"
 
+// Defined once, though foreach_target.h reads this file for every target.
+#ifndef DEZORIR_ENGINE_LANES_STEP_BLOCK_ONCE
+#define DEZORIR_ENGINE_LANES_STEP_BLOCK_ONCE
+namespace lanes {
+std::atomic<uint64_t> scalarSteps{0};
+}  // namespace lanes
+#endif
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/lanes/step_block.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -18,19 +26,101 @@ HWY_BEFORE_NAMESPACE();
 namespace lanes {
 namespace HWY_NAMESPACE {
 
+using D = hn::ScalableTag<double>;
+using V = hn::Vec<D>;
+
+// One step of every lane: J' = J + K sin theta, theta' = (theta + J') mod
+// 2 pi. The remainder is |s| - q 2 pi with q = floor(|s| / 2 pi) estimated
+// by a product; q 2 pi is formed exactly as p + e, |s| - p is exact by
+// Sterbenz's lemma (p is within a factor of two of |s|, or zero), so the
+// remainder is the exact one, as fmod's, whenever the estimate of q was
+// right, which the remainder's range shows. The returned mask marks those
+// lanes whose sine was proven too.
+HWY_INLINE hn::Mask<D> StepLanes(D d, V k, V j, V theta, V& jOut, V& thetaOut) {
+    V sin;
+    const hn::Mask<D> sinProven = SinLanes(d, theta, sin);
+    jOut = hn::Add(j, hn::Mul(k, sin));
+    const V s = hn::Add(theta, jOut);
+    const V a = hn::Abs(s);
+    const V twoPi = hn::Set(d, TWO_PI);
+    const V q = hn::Floor(hn::Mul(a, hn::Set(d, 1.0 / TWO_PI)));
+    const V p = hn::Mul(q, twoPi);
+    const V e = detail::ProductError(d, q, twoPi, p);
+    const V r = hn::Sub(hn::Sub(a, p), e);
+    const hn::Mask<D> exact = hn::And(hn::Ge(r, hn::Zero(d)), hn::Lt(r, twoPi));
+    // fmod's remainder has the sign of s, a zero included.
+    const V remainder = detail::WithSignOf(d, r, s);
+    thetaOut = hn::IfThenElse(hn::Lt(remainder, hn::Zero(d)), hn::Add(remainder, twoPi), remainder);
+    return hn::And(sinProven, exact);
+}
+
+// Steps the lanes of j and theta in place (their path first where wanted),
+// with the scalar step for the lanes the vector one could not prove.
 template <bool WithPath>
-void StepBlock(double k, size_t count, int rounds, double* j, double* theta, double* pathJ, double* pathTheta) {
+HWY_INLINE void StepVector(D d, V k, double kScalar, double* j, double* theta, double* pathJ, double* pathTheta) {
+    const V jv = hn::LoadU(d, j);
+    const V tv = hn::LoadU(d, theta);
+    if constexpr (WithPath) {
+        hn::StoreU(jv, d, pathJ);
+        hn::StoreU(tv, d, pathTheta);
+    }
+    V jn, tn;
+    const hn::Mask<D> ok = StepLanes(d, k, jv, tv, jn, tn);
+    if (hn::AllTrue(d, ok)) [[likely]] {
+        hn::StoreU(jn, d, j);
+        hn::StoreU(tn, d, theta);
+        return;
+    }
+    alignas(64) double oldJ[MAX_DOUBLE_LANES];
+    alignas(64) double oldTheta[MAX_DOUBLE_LANES];
+    uint8_t bits[(MAX_DOUBLE_LANES + 7) / 8] = {};
+    hn::Store(jv, d, oldJ);
+    hn::Store(tv, d, oldTheta);
+    hn::StoreMaskBits(d, ok, bits);
+    hn::StoreU(jn, d, j);
+    hn::StoreU(tn, d, theta);
+    const size_t n = hn::Lanes(d);
+    scalarSteps.fetch_add(n - hn::CountTrue(d, ok), std::memory_order_relaxed);
+    for (size_t i = 0; i < n; ++i) {
+        if ((bits[i / 8] >> (i % 8)) & 1) continue;
+        const OrbitPoint next = stepStandardMap({oldJ[i], oldTheta[i]}, kScalar);
+        j[i] = next.j;
+        theta[i] = next.theta;
+    }
+}
+
+// Each round steps every vector of the block once, so that consecutive
+// steps are independent and their latencies overlap; the tail of fewer
+// orbits than a vector goes through a full vector's worth of scratch.
+template <bool WithPath>
+void StepBlock(double kScalar, size_t count, int rounds, double* j, double* theta, double* pathJ,
+               double* pathTheta) {
+    const D d;
+    const V k = hn::Set(d, kScalar);
+    const size_t n = hn::Lanes(d);
+    const size_t whole = count - count % n;
+    const size_t tail = count - whole;
+    alignas(64) double tailJ[MAX_DOUBLE_LANES] = {};
+    alignas(64) double tailTheta[MAX_DOUBLE_LANES] = {};
+    alignas(64) double tailPathJ[MAX_DOUBLE_LANES];
+    alignas(64) double tailPathTheta[MAX_DOUBLE_LANES];
+    std::copy_n(j + whole, tail, tailJ);
+    std::copy_n(theta + whole, tail, tailTheta);
     for (int r = 0; r < rounds; ++r) {
-        for (size_t i = 0; i < count; ++i) {
+        const size_t row = static_cast<size_t>(r) * count;
+        for (size_t i = 0; i < whole; i += n)
+            StepVector<WithPath>(d, k, kScalar, j + i, theta + i, WithPath ? pathJ + row + i : nullptr,
+                                 WithPath ? pathTheta + row + i : nullptr);
+        if (tail != 0) {
+            StepVector<WithPath>(d, k, kScalar, tailJ, tailTheta, tailPathJ, tailPathTheta);
             if constexpr (WithPath) {
-                pathJ[static_cast<size_t>(r) * count + i] = j[i];
-                pathTheta[static_cast<size_t>(r) * count + i] = theta[i];
+                std::copy_n(tailPathJ, tail, pathJ + row + whole);
+                std::copy_n(tailPathTheta, tail, pathTheta + row + whole);
             }
-            const OrbitPoint next = stepStandardMap({j[i], theta[i]}, k);
-            j[i] = next.j;
-            theta[i] = next.theta;
         }
     }
+    std::copy_n(tailJ, tail, j + whole);
+    std::copy_n(tailTheta, tail, theta + whole);
 }
 
 void StepBlockWithPath(double k, size_t count, int rounds, double* j, double* theta, double* pathJ,
@@ -86,6 +176,8 @@ LaneTarget laneTargetInUse() {
     const int64_t target = bits & -bits;
     return {target, hwy::TargetName(target)};
 }
+
+uint64_t laneScalarStepCount() { return lanes::scalarSteps.load(std::memory_order_relaxed); }
 
 size_t laneWidth() { return HWY_DYNAMIC_DISPATCH(lanes::Width)(); }
 
