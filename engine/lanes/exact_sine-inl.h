@@ -34,6 +34,17 @@ namespace hn = hwy::HWY_NAMESPACE;
 // The most doubles one vector of this target can hold.
 inline constexpr size_t MAX_DOUBLE_LANES = HWY_MAX_BYTES / sizeof(double);
 
+// Calls f(i) for every lane i not in `mask`, and returns how many there were.
+template <class D, class F>
+HWY_INLINE size_t ForEachLaneNotIn(D d, hn::Mask<D> mask, F f) {
+    uint8_t bits[(MAX_DOUBLE_LANES + 7) / 8] = {};
+    hn::StoreMaskBits(d, mask, bits);
+    const size_t n = hn::Lanes(d);
+    for (size_t i = 0; i < n; ++i)
+        if (!((bits[i / 8] >> (i % 8)) & 1)) f(i);
+    return n - hn::CountTrue(d, mask);
+}
+
 // Replaces the lanes of v not in `proven` by f(x) of the lane, f a scalar
 // function. Rare by design, so it goes through memory.
 template <class D, class Scalar>
@@ -41,13 +52,9 @@ HWY_INLINE hn::Vec<D> CompleteLanes(D d, hn::Mask<D> proven, hn::Vec<D> x, hn::V
     if (hn::AllTrue(d, proven)) return v;
     alignas(64) double xs[MAX_DOUBLE_LANES];
     alignas(64) double vs[MAX_DOUBLE_LANES];
-    uint8_t bits[(MAX_DOUBLE_LANES + 7) / 8] = {};
     hn::Store(x, d, xs);
     hn::Store(v, d, vs);
-    hn::StoreMaskBits(d, proven, bits);
-    const size_t n = hn::Lanes(d);
-    for (size_t i = 0; i < n; ++i)
-        if (!((bits[i / 8] >> (i % 8)) & 1)) vs[i] = f(xs[i]);
+    ForEachLaneNotIn(d, proven, [&](size_t i) { vs[i] = f(xs[i]); });
     return hn::Load(d, vs);
 }
 
@@ -130,81 +137,81 @@ HWY_INLINE V SinNearZero(D d, V th, V tl, hn::Mask<D>& proven) {
     return RoundProven(d, hi, lo, tables::ZERO_EPS, proven);
 }
 
+// The part `part` of n pi/2 per lane, n being n0, n1 or n2 as the masks say.
+template <class D>
+HWY_INLINE hn::Vec<D> PartOfMultiple(D d, hn::Mask<D> first, hn::Mask<D> second, int n0, int n1, int n2, int part) {
+    return hn::IfThenElse(first, hn::Set(d, tables::HALF_PI_MULTIPLES[n0][part]),
+                          hn::IfThenElse(second, hn::Set(d, tables::HALF_PI_MULTIPLES[n1][part]),
+                                         hn::Set(d, tables::HALF_PI_MULTIPLES[n2][part])));
+}
+
 // f(x) for x within Z of n pi/2, n chosen per lane by the thresholds as the
-// scalar code does (f = +-sin of the distance): the first multiple whose
-// lanes lie below `firstBelow` (when that is positive), else the second
-// below `secondBelow`, else the third; `negateBelow` and above `negateFrom`
-// flip the sign as the quadrant does.
+// scalar code does (f = +-sin of the distance): n0 for the lanes below
+// `firstBelow`, else n1 below `secondBelow`, else n2; the lanes from
+// `negateFrom` to below `negateBelow` change sign as their quadrant does.
 template <class D, class V = hn::Vec<D>>
 HWY_INLINE V NearZero(D d, V x, int n0, double firstBelow, int n1, double secondBelow, int n2, double negateFrom,
                       double negateBelow, hn::Mask<D>& proven) {
-    const auto pick = [&](int part) {
-        const hn::Mask<D> first = hn::Lt(x, hn::Set(d, firstBelow));
-        const hn::Mask<D> second = hn::Lt(x, hn::Set(d, secondBelow));
-        return hn::IfThenElse(first, hn::Set(d, tables::HALF_PI_MULTIPLES[n0][part]),
-                              hn::IfThenElse(second, hn::Set(d, tables::HALF_PI_MULTIPLES[n1][part]),
-                                             hn::Set(d, tables::HALF_PI_MULTIPLES[n2][part])));
-    };
-    const Sum<V> s = TwoSum(hn::Sub(x, pick(0)), hn::Neg(pick(1)));
-    const Sum<V> t = TwoSum(s.hi, hn::Sub(s.lo, pick(2)));
+    const hn::Mask<D> first = hn::Lt(x, hn::Set(d, firstBelow));
+    const hn::Mask<D> second = hn::Lt(x, hn::Set(d, secondBelow));
+    const Sum<V> s = TwoSum(hn::Sub(x, PartOfMultiple(d, first, second, n0, n1, n2, 0)),
+                            hn::Neg(PartOfMultiple(d, first, second, n0, n1, n2, 1)));
+    const Sum<V> t = TwoSum(s.hi, hn::Sub(s.lo, PartOfMultiple(d, first, second, n0, n1, n2, 2)));
     const V v = SinNearZero(d, t.hi, t.lo, proven);
     const hn::Mask<D> negate = hn::And(hn::Ge(x, hn::Set(d, negateFrom)), hn::Lt(x, hn::Set(d, negateBelow)));
     return hn::IfThenElse(negate, hn::Neg(v), v);
 }
 
-// What both functions share of the table's row nearest to x: the row's
-// index, r = x - i/64, and the powers of r.
-template <class D>
-struct Row {
-    hn::Vec<hn::RebindToSigned<D>> index;
-    hn::Vec<D> r, sq, sql, z, sinPoly, cosPoly;
-};
-
-template <class D>
-HWY_INLINE Row<D> RowOf(D d, hn::Vec<D> x) {
-    using V = hn::Vec<D>;
-    const hn::RebindToSigned<D> di;
-    const V shift = hn::Set(d, TABLE_SHIFT);
-    const V shifted = hn::Add(x, shift);
-    Row<D> row;
-    row.index = hn::And(hn::BitCast(di, shifted), hn::Set(di, TABLE_INDEX_MASK));
-    row.r = hn::Sub(x, hn::Sub(shifted, shift));
-    const V half = hn::Mul(hn::Set(d, 0.5), row.r);
-    row.sq = hn::Mul(row.r, half);
-    row.sql = ProductError(d, row.r, half, row.sq);
-    row.z = hn::Mul(row.r, row.r);
-    const V z = row.z;
-    row.sinPoly = hn::Mul(
-        hn::Mul(row.r, z),
-        hn::Add(hn::Set(d, tables::S3),
-                hn::Mul(z, hn::Add(hn::Set(d, tables::S5), hn::Mul(z, hn::Set(d, tables::S7))))));
-    row.cosPoly = hn::Mul(
-        hn::Mul(z, z),
-        hn::Add(hn::Set(d, tables::C4),
-                hn::Mul(z, hn::Add(hn::Set(d, tables::C6), hn::Mul(z, hn::Set(d, tables::C8))))));
-    return row;
-}
-
 // f(a + r) = A + B r - A r^2/2 + B (sin r - r) + A (cos r - 1 + r^2/2) with
-// A = f(a) = ah + al and B = f'(a) = bh + bl, as the scalar fromTable sums it.
+// A = f(a) = ah + al and B = f'(a) = bh + bl, as the scalar fromTable sums
+// it; sq = r^2/2 + sql exactly, z = r^2, and the polynomials are shared by
+// both functions.
 template <class D, class V = hn::Vec<D>>
-HWY_INLINE V FromRow(D d, const Row<D>& row, V ah, V al, V bh, V bl, hn::Mask<D>& proven) {
-    const V r = row.r;
+HWY_INLINE V FromRow(D d, V r, V sq, V sql, V z, V sinPoly, V cosPoly, V ah, V al, V bh, V bl,
+                     hn::Mask<D>& proven) {
     const V p1 = hn::Mul(bh, r);
     const V p1l = ProductError(d, bh, r, p1);
-    const V p2 = hn::Mul(ah, row.sq);
-    const V p2l = ProductError(d, ah, row.sq, p2);
+    const V p2 = hn::Mul(ah, sq);
+    const V p2l = ProductError(d, ah, sq, p2);
     const V hi1 = hn::Add(ah, p1);
     const V e1 = hn::Sub(p1, hn::Sub(hi1, ah));
     const V hi = hn::Sub(hi1, p2);
     const V e2 = hn::Sub(hn::Sub(hi1, hi), p2);
-    const V ts = hn::Mul(bh, row.sinPoly);
-    const V tc = hn::Mul(ah, row.cosPoly);
+    const V ts = hn::Mul(bh, sinPoly);
+    const V tc = hn::Mul(ah, cosPoly);
     const V small =
-        hn::Sub(hn::Add(hn::Add(hn::Sub(hn::Sub(hn::Add(e1, p1l), p2l), hn::Mul(ah, row.sql)), al), hn::Mul(bl, r)),
-                hn::Mul(hn::Mul(al, hn::Set(d, 0.5)), row.z));
+        hn::Sub(hn::Add(hn::Add(hn::Sub(hn::Sub(hn::Add(e1, p1l), p2l), hn::Mul(ah, sql)), al), hn::Mul(bl, r)),
+                hn::Mul(hn::Mul(al, hn::Set(d, 0.5)), z));
     const V lo = hn::Add(hn::Add(hn::Add(small, tc), ts), e2);
     return RoundProven(d, hi, lo, tables::TABLE_EPS, proven);
+}
+
+// sin |x| and cos |x| (as the template asks) from the table's row nearest
+// to |x|, |x| <= DIRECT_LIMIT; the regions around the zeros are not handled.
+template <bool WantSin, bool WantCos, class D, class V = hn::Vec<D>>
+HWY_INLINE void FromTable(D d, V ax, V& sin, hn::Mask<D>& sinProven, V& cos, hn::Mask<D>& cosProven) {
+    const hn::RebindToSigned<D> di;
+    const V shift = hn::Set(d, TABLE_SHIFT);
+    const V shifted = hn::Add(ax, shift);
+    const auto index = hn::And(hn::BitCast(di, shifted), hn::Set(di, TABLE_INDEX_MASK));
+    const V sinHi = hn::GatherIndex(d, tables::SIN_HI, index);
+    const V sinLo = hn::GatherIndex(d, tables::SIN_LO, index);
+    const V cosHi = hn::GatherIndex(d, tables::COS_HI, index);
+    const V cosLo = hn::GatherIndex(d, tables::COS_LO, index);
+    const V r = hn::Sub(ax, hn::Sub(shifted, shift));
+    const V half = hn::Mul(hn::Set(d, 0.5), r);
+    const V sq = hn::Mul(r, half);
+    const V sql = ProductError(d, r, half, sq);
+    const V z = hn::Mul(r, r);
+    const V sinPoly = hn::Mul(
+        hn::Mul(r, z), hn::Add(hn::Set(d, tables::S3),
+                               hn::Mul(z, hn::Add(hn::Set(d, tables::S5), hn::Mul(z, hn::Set(d, tables::S7))))));
+    const V cosPoly = hn::Mul(
+        hn::Mul(z, z), hn::Add(hn::Set(d, tables::C4),
+                               hn::Mul(z, hn::Add(hn::Set(d, tables::C6), hn::Mul(z, hn::Set(d, tables::C8))))));
+    if constexpr (WantSin) sin = FromRow(d, r, sq, sql, z, sinPoly, cosPoly, sinHi, sinLo, cosHi, cosLo, sinProven);
+    if constexpr (WantCos)
+        cos = FromRow(d, r, sq, sql, z, sinPoly, cosPoly, cosHi, cosLo, hn::Neg(sinHi), hn::Neg(sinLo), cosProven);
 }
 
 // The lanes of |x| <= DIRECT_LIMIT, and |x| with the others set to zero, so
@@ -217,38 +224,40 @@ HWY_INLINE hn::Mask<D> InTable(D d, hn::Vec<D> x, hn::Vec<D>& ax) {
     return inside;
 }
 
-// sin |x| from the table, or near a zero where the lanes need it.
+// Puts the value and proof of the near-zero evaluation into the lanes of
+// `nearZero`, computing it only when a lane needs it.
 template <class D, class V = hn::Vec<D>>
-HWY_INLINE V SinOfAbs(D d, V ax, const Row<D>& row, V sinHi, V sinLo, V cosHi, V cosLo, hn::Mask<D>& proven) {
-    V v = FromRow(d, row, sinHi, sinLo, cosHi, cosLo, proven);
+HWY_INLINE void PatchNearZero(D d, V ax, hn::Mask<D> nearZero, bool sine, V& v, hn::Mask<D>& proven) {
+    if (hn::AllFalse(d, nearZero)) [[likely]]
+        return;
+    hn::Mask<D> nearProven;
+    // For the cosine every lane is below 3 or not: its middle case never applies.
+    const V near = sine ? NearZero(d, ax, 0, 1.0, 2, 4.0, 4, 1.0, 4.0, nearProven)
+                        : NearZero(d, ax, 1, 3.0, 1, 3.0, 3, 0.0, 3.0, nearProven);
+    v = hn::IfThenElse(nearZero, near, v);
+    proven = hn::Or(hn::AndNot(nearZero, proven), hn::And(nearZero, nearProven));
+}
+
+// The lanes of sin |x| within Z of a zero: |x| near 0, pi or 2 pi.
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE hn::Mask<D> SinNearItsZeros(D d, V ax) {
     const V dist = hn::Abs(hn::Sub(ax, hn::Set(d, PI_HI)));
-    const hn::Mask<D> nearZero = hn::Or(hn::Lt(dist, hn::Set(d, Z)), hn::Gt(dist, hn::Set(d, PI_HI - Z)));
-    if (!hn::AllFalse(d, nearZero)) [[unlikely]] {
-        hn::Mask<D> nearProven;
-        const V near = NearZero(d, ax, 0, 1.0, 2, 4.0, 4, 1.0, 4.0, nearProven);
-        v = hn::IfThenElse(nearZero, near, v);
-        proven = hn::Or(hn::AndNot(nearZero, proven), hn::And(nearZero, nearProven));
-    }
-    // Below 2^-26, sin x rounds to x.
+    return hn::Or(hn::Lt(dist, hn::Set(d, Z)), hn::Gt(dist, hn::Set(d, PI_HI - Z)));
+}
+
+// The lanes of cos |x| within Z of a zero: |x| near pi/2 or 3 pi/2.
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE hn::Mask<D> CosNearItsZeros(D d, V ax) {
+    const V dist = hn::Abs(hn::Sub(ax, hn::Set(d, PI_HI)));
+    return hn::Lt(hn::Abs(hn::Sub(dist, hn::Set(d, HALF_PI_HI))), hn::Set(d, Z));
+}
+
+// Below 2^-26, sin x rounds to x: those lanes are x itself and proven.
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE V SinOfTiny(D d, V ax, V v, hn::Mask<D>& proven) {
     const hn::Mask<D> tiny = hn::Lt(ax, hn::Set(d, SIN_IS_X_BELOW));
     proven = hn::Or(proven, tiny);
     return hn::IfThenElse(tiny, ax, v);
-}
-
-// cos |x| from the table, or near a zero where the lanes need it.
-template <class D, class V = hn::Vec<D>>
-HWY_INLINE V CosOfAbs(D d, V ax, const Row<D>& row, V sinHi, V sinLo, V cosHi, V cosLo, hn::Mask<D>& proven) {
-    V v = FromRow(d, row, cosHi, cosLo, hn::Neg(sinHi), hn::Neg(sinLo), proven);
-    const V dist = hn::Abs(hn::Sub(ax, hn::Set(d, PI_HI)));
-    const hn::Mask<D> nearZero = hn::Lt(hn::Abs(hn::Sub(dist, hn::Set(d, HALF_PI_HI))), hn::Set(d, Z));
-    if (!hn::AllFalse(d, nearZero)) [[unlikely]] {
-        hn::Mask<D> nearProven;
-        // Every lane is below 3 or not: the middle case never applies.
-        const V near = NearZero(d, ax, 1, 3.0, 1, 3.0, 3, 0.0, 3.0, nearProven);
-        v = hn::IfThenElse(nearZero, near, v);
-        proven = hn::Or(hn::AndNot(nearZero, proven), hn::And(nearZero, nearProven));
-    }
-    return v;
 }
 
 template <class D, class V = hn::Vec<D>>
@@ -263,16 +272,12 @@ HWY_INLINE V WithSignOf(D d, V v, V x) {
 // beyond that, infinite or NaN are left unproven.
 template <class D>
 HWY_INLINE hn::Mask<D> SinLanes(D d, hn::Vec<D> x, hn::Vec<D>& sin) {
-    using V = hn::Vec<D>;
-    V ax;
+    hn::Vec<D> ax, unused;
+    hn::Mask<D> proven, unusedProven;
     const hn::Mask<D> inside = detail::InTable(d, x, ax);
-    const detail::Row<D> row = detail::RowOf(d, ax);
-    const V sinHi = hn::GatherIndex(d, detail::tables::SIN_HI, row.index);
-    const V sinLo = hn::GatherIndex(d, detail::tables::SIN_LO, row.index);
-    const V cosHi = hn::GatherIndex(d, detail::tables::COS_HI, row.index);
-    const V cosLo = hn::GatherIndex(d, detail::tables::COS_LO, row.index);
-    hn::Mask<D> proven;
-    sin = detail::WithSignOf(d, detail::SinOfAbs(d, ax, row, sinHi, sinLo, cosHi, cosLo, proven), x);
+    detail::FromTable<true, false>(d, ax, sin, proven, unused, unusedProven);
+    detail::PatchNearZero(d, ax, detail::SinNearItsZeros(d, ax), true, sin, proven);
+    sin = detail::WithSignOf(d, detail::SinOfTiny(d, ax, sin, proven), x);
     return hn::And(inside, proven);
 }
 
@@ -280,17 +285,13 @@ HWY_INLINE hn::Mask<D> SinLanes(D d, hn::Vec<D> x, hn::Vec<D>& sin) {
 // proven to be exactSin(x) and exactCos(x), on the same terms as SinLanes.
 template <class D>
 HWY_INLINE hn::Mask<D> SinCosLanes(D d, hn::Vec<D> x, hn::Vec<D>& sin, hn::Vec<D>& cos) {
-    using V = hn::Vec<D>;
-    V ax;
-    const hn::Mask<D> inside = detail::InTable(d, x, ax);
-    const detail::Row<D> row = detail::RowOf(d, ax);
-    const V sinHi = hn::GatherIndex(d, detail::tables::SIN_HI, row.index);
-    const V sinLo = hn::GatherIndex(d, detail::tables::SIN_LO, row.index);
-    const V cosHi = hn::GatherIndex(d, detail::tables::COS_HI, row.index);
-    const V cosLo = hn::GatherIndex(d, detail::tables::COS_LO, row.index);
+    hn::Vec<D> ax;
     hn::Mask<D> sinProven, cosProven;
-    sin = detail::WithSignOf(d, detail::SinOfAbs(d, ax, row, sinHi, sinLo, cosHi, cosLo, sinProven), x);
-    cos = detail::CosOfAbs(d, ax, row, sinHi, sinLo, cosHi, cosLo, cosProven);
+    const hn::Mask<D> inside = detail::InTable(d, x, ax);
+    detail::FromTable<true, true>(d, ax, sin, sinProven, cos, cosProven);
+    detail::PatchNearZero(d, ax, detail::SinNearItsZeros(d, ax), true, sin, sinProven);
+    detail::PatchNearZero(d, ax, detail::CosNearItsZeros(d, ax), false, cos, cosProven);
+    sin = detail::WithSignOf(d, detail::SinOfTiny(d, ax, sin, sinProven), x);
     return hn::And(inside, hn::And(sinProven, cosProven));
 }
 

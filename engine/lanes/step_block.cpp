@@ -29,98 +29,101 @@ namespace HWY_NAMESPACE {
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
 
-// One step of every lane: J' = J + K sin theta, theta' = (theta + J') mod
-// 2 pi. The remainder is |s| - q 2 pi with q = floor(|s| / 2 pi) estimated
-// by a product; q 2 pi is formed exactly as p + e, |s| - p is exact by
-// Sterbenz's lemma (p is within a factor of two of |s|, or zero), so the
-// remainder is the exact one, as fmod's, whenever the estimate of q was
-// right, which the remainder's range shows. The returned mask marks those
-// lanes whose sine was proven too.
-HWY_INLINE hn::Mask<D> StepLanes(D d, V k, V j, V theta, V& jOut, V& thetaOut) {
-    V sin;
-    const hn::Mask<D> sinProven = SinLanes(d, theta, sin);
-    jOut = hn::Add(j, hn::Mul(k, sin));
-    const V s = hn::Add(theta, jOut);
-    const V a = hn::Abs(s);
-    const V twoPi = hn::Set(d, TWO_PI);
-    const V q = hn::Floor(hn::Mul(a, hn::Set(d, 1.0 / TWO_PI)));
-    const V p = hn::Mul(q, twoPi);
-    const V e = detail::ProductError(d, q, twoPi, p);
-    const V r = hn::Sub(hn::Sub(a, p), e);
-    const hn::Mask<D> exact = hn::And(hn::Ge(r, hn::Zero(d)), hn::Lt(r, twoPi));
-    // fmod's remainder has the sign of s, a zero included.
-    const V remainder = detail::WithSignOf(d, r, s);
-    thetaOut = hn::IfThenElse(hn::Lt(remainder, hn::Zero(d)), hn::Add(remainder, twoPi), remainder);
-    return hn::And(sinProven, exact);
-}
+// Orbits stepped together, in scratch on the stack: enough vectors that
+// their latencies overlap, few enough to stay in the first-level cache.
+constexpr size_t CHUNK = 256;
 
-// Steps the lanes of j and theta in place (their path first where wanted),
-// with the scalar step for the lanes the vector one could not prove.
-template <bool WithPath>
-HWY_INLINE void StepVector(D d, V k, double kScalar, double* j, double* theta, double* pathJ, double* pathTheta) {
-    const V jv = hn::LoadU(d, j);
-    const V tv = hn::LoadU(d, theta);
-    if constexpr (WithPath) {
-        hn::StoreU(jv, d, pathJ);
-        hn::StoreU(tv, d, pathTheta);
-    }
-    V jn, tn;
-    const hn::Mask<D> ok = StepLanes(d, k, jv, tv, jn, tn);
-    if (hn::AllTrue(d, ok)) [[likely]] {
-        hn::StoreU(jn, d, j);
-        hn::StoreU(tn, d, theta);
-        return;
-    }
-    alignas(64) double oldJ[MAX_DOUBLE_LANES];
-    alignas(64) double oldTheta[MAX_DOUBLE_LANES];
-    uint8_t bits[(MAX_DOUBLE_LANES + 7) / 8] = {};
-    hn::Store(jv, d, oldJ);
-    hn::Store(tv, d, oldTheta);
-    hn::StoreMaskBits(d, ok, bits);
-    hn::StoreU(jn, d, j);
-    hn::StoreU(tn, d, theta);
+// Each part of a step is one short loop over the chunk's vectors: the
+// sines, then the rest. A whole step in one loop would be a chain of
+// dependent operations longer than the processor looks ahead, so the steps
+// of different vectors would hardly overlap.
+//
+// The sine of every lane's angle, with all bits set in `proven` where it is
+// exactSin's value.
+HWY_INLINE void Sines(D d, size_t padded, const double* theta, double* sin, double* proven) {
     const size_t n = hn::Lanes(d);
-    scalarSteps.fetch_add(n - hn::CountTrue(d, ok), std::memory_order_relaxed);
-    for (size_t i = 0; i < n; ++i) {
-        if ((bits[i / 8] >> (i % 8)) & 1) continue;
-        const OrbitPoint next = stepStandardMap({oldJ[i], oldTheta[i]}, kScalar);
-        j[i] = next.j;
-        theta[i] = next.theta;
+    for (size_t i = 0; i < padded; i += n) {
+        V s;
+        const hn::Mask<D> ok = SinLanes(d, hn::Load(d, theta + i), s);
+        hn::Store(s, d, sin + i);
+        hn::Store(hn::VecFromMask(d, ok), d, proven + i);
     }
 }
 
-// Each round steps every vector of the block once, so that consecutive
-// steps are independent and their latencies overlap; the tail of fewer
-// orbits than a vector goes through a full vector's worth of scratch.
-template <bool WithPath>
-void StepBlock(double kScalar, size_t count, int rounds, double* j, double* theta, double* pathJ,
-               double* pathTheta) {
-    const D d;
+// The rest of the step for every lane: J' = J + K sin theta, theta' = (theta
+// + J') mod 2 pi. The remainder is |s| - q 2 pi with q = floor(|s| / 2 pi)
+// estimated by a product; q 2 pi is formed exactly as p + e and |s| - p is
+// exact by Sterbenz's lemma (p is within a factor of two of |s|, or zero),
+// so the remainder is the exact one, fmod's, whenever the estimate of q was
+// right, which the remainder's range shows. The lanes whose sine or
+// remainder is not proven take the scalar step.
+HWY_INLINE void Rest(D d, double kScalar, size_t padded, double* j, double* theta, const double* sin,
+                     const double* proven) {
+    const size_t n = hn::Lanes(d);
     const V k = hn::Set(d, kScalar);
-    const size_t n = hn::Lanes(d);
-    const size_t whole = count - count % n;
-    const size_t tail = count - whole;
-    alignas(64) double tailJ[MAX_DOUBLE_LANES] = {};
-    alignas(64) double tailTheta[MAX_DOUBLE_LANES] = {};
-    alignas(64) double tailPathJ[MAX_DOUBLE_LANES];
-    alignas(64) double tailPathTheta[MAX_DOUBLE_LANES];
-    std::copy_n(j + whole, tail, tailJ);
-    std::copy_n(theta + whole, tail, tailTheta);
-    for (int r = 0; r < rounds; ++r) {
-        const size_t row = static_cast<size_t>(r) * count;
-        for (size_t i = 0; i < whole; i += n)
-            StepVector<WithPath>(d, k, kScalar, j + i, theta + i, WithPath ? pathJ + row + i : nullptr,
-                                 WithPath ? pathTheta + row + i : nullptr);
-        if (tail != 0) {
-            StepVector<WithPath>(d, k, kScalar, tailJ, tailTheta, tailPathJ, tailPathTheta);
-            if constexpr (WithPath) {
-                std::copy_n(tailPathJ, tail, pathJ + row + whole);
-                std::copy_n(tailPathTheta, tail, pathTheta + row + whole);
-            }
+    const V twoPi = hn::Set(d, TWO_PI);
+    const V inverse = hn::Set(d, 1.0 / TWO_PI);
+    for (size_t i = 0; i < padded; i += n) {
+        const V jv = hn::Load(d, j + i);
+        const V tv = hn::Load(d, theta + i);
+        const V jn = hn::Add(jv, hn::Mul(k, hn::Load(d, sin + i)));
+        const V s = hn::Add(tv, jn);
+        const V a = hn::Abs(s);
+        const V q = hn::Floor(hn::Mul(a, inverse));
+        const V p = hn::Mul(q, twoPi);
+        const V e = detail::ProductError(d, q, twoPi, p);
+        const V r = hn::Sub(hn::Sub(a, p), e);
+        const hn::Mask<D> ok = hn::And(hn::MaskFromVec(hn::Load(d, proven + i)),
+                                       hn::And(hn::Ge(r, hn::Zero(d)), hn::Lt(r, twoPi)));
+        // fmod's remainder has the sign of s, a zero's included.
+        const V remainder = detail::WithSignOf(d, r, s);
+        hn::Store(jn, d, j + i);
+        hn::Store(hn::IfThenElse(hn::Lt(remainder, hn::Zero(d)), hn::Add(remainder, twoPi), remainder), d,
+                  theta + i);
+        if (!hn::AllTrue(d, ok)) [[unlikely]] {
+            alignas(64) double oldJ[MAX_DOUBLE_LANES];
+            alignas(64) double oldTheta[MAX_DOUBLE_LANES];
+            hn::Store(jv, d, oldJ);
+            hn::Store(tv, d, oldTheta);
+            const size_t scalar = ForEachLaneNotIn(d, ok, [&](size_t l) {
+                const OrbitPoint next = stepStandardMap({oldJ[l], oldTheta[l]}, kScalar);
+                j[i + l] = next.j;
+                theta[i + l] = next.theta;
+            });
+            scalarSteps.fetch_add(scalar, std::memory_order_relaxed);
         }
     }
-    std::copy_n(tailJ, tail, j + whole);
-    std::copy_n(tailTheta, tail, theta + whole);
+}
+
+// Steps the orbits chunk by chunk, each chunk all its rounds; the vector
+// past the last orbit is filled with orbits at rest at (0, 0).
+template <bool WithPath>
+void StepBlock(double k, size_t count, int rounds, double* j, double* theta, double* pathJ, double* pathTheta) {
+    const D d;
+    const size_t n = hn::Lanes(d);
+    alignas(64) double chunkJ[CHUNK + MAX_DOUBLE_LANES];
+    alignas(64) double chunkTheta[CHUNK + MAX_DOUBLE_LANES];
+    alignas(64) double sin[CHUNK + MAX_DOUBLE_LANES];
+    alignas(64) double proven[CHUNK + MAX_DOUBLE_LANES];
+    for (size_t begin = 0; begin < count; begin += CHUNK) {
+        const size_t size = std::min(CHUNK, count - begin);
+        const size_t padded = (size + n - 1) / n * n;
+        std::copy_n(j + begin, size, chunkJ);
+        std::copy_n(theta + begin, size, chunkTheta);
+        std::fill(chunkJ + size, chunkJ + padded, 0.0);
+        std::fill(chunkTheta + size, chunkTheta + padded, 0.0);
+        for (int r = 0; r < rounds; ++r) {
+            if constexpr (WithPath) {
+                const size_t row = static_cast<size_t>(r) * count + begin;
+                std::copy_n(chunkJ, size, pathJ + row);
+                std::copy_n(chunkTheta, size, pathTheta + row);
+            }
+            Sines(d, padded, chunkTheta, sin, proven);
+            Rest(d, k, padded, chunkJ, chunkTheta, sin, proven);
+        }
+        std::copy_n(chunkJ, size, j + begin);
+        std::copy_n(chunkTheta, size, theta + begin);
+    }
 }
 
 void StepBlockWithPath(double k, size_t count, int rounds, double* j, double* theta, double* pathJ,
