@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 #include "engine/orbit.h"
 
@@ -189,28 +188,4 @@ void selectLaneTarget(int64_t bits) {
     hwy::SetSupportedTargetsForTest(bits);
 }
 
-double stepBlocksOnAllCores(double k, unsigned threads, size_t orbitsPerThread, int rounds) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<double> sums(threads, 0.0);
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back([&, t] {
-            // Starts spread over the chaotic sea at K near 1, different per thread.
-            std::vector<double> j(orbitsPerThread), theta(orbitsPerThread);
-            for (size_t i = 0; i < orbitsPerThread; ++i) {
-                j[i] = 0.1 + 0.01 * static_cast<double>(t * orbitsPerThread + i);
-                theta[i] = 0.1 + 0.003 * static_cast<double>(i);
-            }
-            stepOrbitBlockBare(k, orbitsPerThread, rounds, j.data(), theta.data());
-            double sum = 0.0;
-            for (double v : j) sum += v;
-            sums[t] = sum;
-        });
-    }
-    for (std::thread& w : workers) w.join();
-    double total = 0.0;
-    for (double s : sums) total += s;
-    return total;
-}
 #endif  // HWY_ONCE
