@@ -161,14 +161,18 @@ std::atomic<int64_t> selectedTarget{0};
 }  // namespace
 
 std::vector<LaneTarget> laneTargets() {
-    std::vector<LaneTarget> targets;
-    // The processor's own list, not the one selected; the selection stays.
-    hwy::SetSupportedTargetsForTest(0);
-    for (int64_t bits = hwy::SupportedTargets() & HWY_TARGETS; bits != 0; bits &= bits - 1) {
-        const int64_t target = bits & -bits;
-        targets.push_back({target, hwy::TargetName(target)});
-    }
-    hwy::SetSupportedTargetsForTest(selectedTarget.load());
+    // Listed once, before anything can have been selected (the bits to select
+    // come from here), so that the list is the processor's own.
+    static const std::vector<LaneTarget> targets = [] {
+        std::vector<LaneTarget> list;
+        hwy::SetSupportedTargetsForTest(0);
+        for (int64_t bits = hwy::SupportedTargets() & HWY_TARGETS; bits != 0; bits &= bits - 1) {
+            const int64_t target = bits & -bits;
+            list.push_back({target, hwy::TargetName(target)});
+        }
+        hwy::SetSupportedTargetsForTest(selectedTarget.load());
+        return list;
+    }();
     return targets;
 }
 
