@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -28,6 +30,13 @@ constexpr size_t ORBITS = 256;
 constexpr int ROUNDS = 4000;
 
 const char* const REFERENCE = "BM_BareSingleOrbit/LibrarySine";
+
+// The processor time of the whole process, every thread together.
+double processSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The bare single-orbit loop, from a start in the chaotic layer around the
 // hyperbolic point, as the other benchmarks run it.
@@ -65,11 +74,29 @@ void blockOnOneCore(benchmark::State& state, int64_t target) {
 }
 
 // The bare vector loop on every core with the processor's best target.
+// What the all-core loop had of the machine, for the summary.
+struct {
+    double coresBusy = 0.0;
+    double perProcessorSecond = 0.0;
+    unsigned threads = 0;
+} allCores;
+
+// cores_busy, the processor time of all threads over the wall time, shows
+// how much of the machine the loop had: other programs lower it.
 void BM_BareVectorLoopAllCores(benchmark::State& state) {
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const auto wallBegin = std::chrono::steady_clock::now();
+    const double cpuBegin = processSeconds();
     for (auto _ : state) benchmark::DoNotOptimize(stepBlocksOnAllCores(K, threads, ORBITS, ROUNDS));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBegin).count();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * threads * ORBITS * ROUNDS));
     state.counters["threads"] = threads;
+    const double cpu = processSeconds() - cpuBegin;
+    state.counters["cores_busy"] = wall > 0 ? cpu / wall : 0.0;
+    allCores.coresBusy = wall > 0 ? cpu / wall : 0.0;
+    const double iterates = static_cast<double>(state.iterations()) * threads * ORBITS * ROUNDS;
+    allCores.perProcessorSecond = cpu > 0 ? iterates / cpu : 0.0;
+    allCores.threads = threads;
 }
 
 }  // namespace
@@ -82,7 +109,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("BM_BareVectorLoopAllCores", BM_BareVectorLoopAllCores)->UseRealTime();
     names.insert(names.begin(), "BM_BareSingleOrbit/ExactSine");
-    names.push_back("BM_BareVectorLoopAllCores");
+    names.push_back("BM_BareVectorLoopAllCores/real_time");
 
     const ThroughputReporter& reporter = runBenchmarks(argc, argv);
     const auto reference = reporter.itemsPerSecond.find(REFERENCE);
@@ -93,6 +120,12 @@ int main(int argc, char** argv) {
         if (it == reporter.itemsPerSecond.end()) continue;
         std::printf("%-36s %8.1f million iterates per second, %6.2f times the reference\n", name.c_str(),
                     it->second / 1e6, it->second / reference->second);
+    }
+    if (allCores.coresBusy > 0) {
+        std::printf("the all-core loop had %.2f of %u cores; per second of processor time it did %.1f million "
+                    "iterates, %.2f times the reference\n",
+                    allCores.coresBusy, allCores.threads, allCores.perProcessorSecond / 1e6,
+                    allCores.perProcessorSecond / reference->second);
     }
     return 0;
 }
