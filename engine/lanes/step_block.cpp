@@ -11,7 +11,9 @@
 #ifndef DEZORIR_ENGINE_LANES_STEP_BLOCK_ONCE
 #define DEZORIR_ENGINE_LANES_STEP_BLOCK_ONCE
 namespace lanes {
+namespace {
 std::atomic<uint64_t> scalarSteps{0};
+}  // namespace
 }  // namespace lanes
 #endif
 
