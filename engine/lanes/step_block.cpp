@@ -189,9 +189,14 @@ uint64_t laneScalarStepCount() { return lanes::scalarSteps.load(std::memory_orde
 
 size_t laneWidth() { return HWY_DYNAMIC_DISPATCH(lanes::Width)(); }
 
-void selectLaneTarget(int64_t bits) {
+bool selectLaneTarget(int64_t bits) {
+    // A target the dispatch has no code for would leave it nothing to call.
+    const std::vector<LaneTarget>& targets = laneTargets();
+    if (bits != 0 && std::none_of(targets.begin(), targets.end(), [&](const LaneTarget& t) { return t.bits == bits; }))
+        return false;
     selectedTarget.store(bits);
     hwy::SetSupportedTargetsForTest(bits);
+    return true;
 }
 
 #endif  // HWY_ONCE
