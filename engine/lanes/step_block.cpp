@@ -149,12 +149,16 @@ HWY_EXPORT(StepBlockBare);
 HWY_EXPORT(Width);
 }  // namespace lanes
 
+// The dispatch names the function unqualified: where a build has a single
+// target, it becomes that target's namespace followed by the name.
 void stepOrbitBlock(double k, size_t count, int rounds, double* j, double* theta, double* pathJ, double* pathTheta) {
-    HWY_DYNAMIC_DISPATCH(lanes::StepBlockWithPath)(k, count, rounds, j, theta, pathJ, pathTheta);
+    using namespace lanes;
+    HWY_DYNAMIC_DISPATCH(StepBlockWithPath)(k, count, rounds, j, theta, pathJ, pathTheta);
 }
 
 void stepOrbitBlockBare(double k, size_t count, int rounds, double* j, double* theta) {
-    HWY_DYNAMIC_DISPATCH(lanes::StepBlockBare)(k, count, rounds, j, theta);
+    using namespace lanes;
+    HWY_DYNAMIC_DISPATCH(StepBlockBare)(k, count, rounds, j, theta);
 }
 
 namespace {
@@ -187,7 +191,10 @@ LaneTarget laneTargetInUse() {
 
 uint64_t laneScalarStepCount() { return lanes::scalarSteps.load(std::memory_order_relaxed); }
 
-size_t laneWidth() { return HWY_DYNAMIC_DISPATCH(lanes::Width)(); }
+size_t laneWidth() {
+    using namespace lanes;
+    return HWY_DYNAMIC_DISPATCH(Width)();
+}
 
 bool selectLaneTarget(int64_t bits) {
     // A target the dispatch has no code for would leave it nothing to call.
