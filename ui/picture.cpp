@@ -206,6 +206,7 @@ void stopTracerRun() {
 void stopOrbit() {
     // A portrait ends wherever an orbit would, but for a focus change.
     stopPortraitRun();
+    stopManifoldRun();
     stopTracerRun();
 }
 
