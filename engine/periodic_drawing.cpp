@@ -73,7 +73,8 @@ const PeriodicOrbit* hyperbolicOrbit(const PeriodicOrbitSearch& search) {
 }
 
 bool drawPeriodicLine(const PictureRecord& record, const PeriodicDrawing& line, const PlotFrame& frame, HPS first,
-                      HPS second, const std::atomic<bool>& stop, bool (*progress)(void*, uint64_t), void* context) {
+                      HPS second, const std::atomic<bool>& stop, bool (*progress)(void*, uint64_t), void* context,
+                      uint64_t* sweepsDrawn) {
     const PeriodicOrbitSearch search = findPeriodicOrbits(record.k, line.p, line.q);
     if (!search.found) return true;
     if (line.kind == PeriodicDrawing::Kind::Marks) {
@@ -89,5 +90,7 @@ bool drawPeriodicLine(const PictureRecord& record, const PeriodicDrawing& line, 
     ManifoldJob job{record.k,       record.ranges,         frame, pelScaleOf(first), record.plotJ, *orbit,
                     line.colorIndex, line.stableColorIndex};
     const int workers = std::max<int>(1, static_cast<int>(std::thread::hardware_concurrency()));
-    return drawManifolds(job, first, second, workers, line.sweeps, stop, progress, context) == line.sweeps;
+    const uint64_t drawn = drawManifolds(job, first, second, workers, line.sweeps, stop, progress, context);
+    if (sweepsDrawn) *sweepsDrawn = drawn;
+    return line.sweeps == 0 ? !stop.load() : drawn == line.sweeps;
 }

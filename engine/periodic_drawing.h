@@ -27,11 +27,13 @@ void drawPeriodicMarks(HPS hps, const PlotFrame& frame, const ViewRanges& ranges
 
 // Draws one periodic line of a record onto one space or two, prepared as
 // replayPicture prepares them: the orbits of p/q found at the record's K and
-// marked, or the manifolds of its hyperbolic orbit for their sweeps. A type
-// that has no orbit at that K (none is written, but a record is outside
+// marked, or the manifolds of its hyperbolic orbit for their sweeps (with
+// sweeps 0, until they settle; *sweepsDrawn then says how many that took). A
+// type that has no orbit at that K (none is written, but a record is outside
 // input) draws nothing. False when stop was set or progress said so.
 bool drawPeriodicLine(const PictureRecord& record, const PeriodicDrawing& line, const PlotFrame& frame, HPS first,
-                      HPS second, const std::atomic<bool>& stop, bool (*progress)(void*, uint64_t), void* context);
+                      HPS second, const std::atomic<bool>& stop, bool (*progress)(void*, uint64_t), void* context,
+                      uint64_t* sweepsDrawn = nullptr);
 
 // The orbit of a search whose manifolds are drawn: the hyperbolic one, the
 // first such of the two; nullptr when neither is.
