@@ -92,6 +92,10 @@ private:
     uint64_t unstableCount_ = 0, stableCount_ = 0;
 };
 
+// The orbit of a search whose manifolds are drawn: the hyperbolic one, the
+// first such of the two; nullptr when neither is.
+const PeriodicOrbit* hyperbolicOrbit(const PeriodicOrbitSearch& search);
+
 // The segment's length for a record's ranges: a ten-thousandth of the
 // narrower range, well inside the region where the manifold is straight and
 // well below a pel.

@@ -65,13 +65,6 @@ void drawPeriodicMarks(HPS hps, const PlotFrame& frame, const ViewRanges& ranges
     }
 }
 
-const PeriodicOrbit* hyperbolicOrbit(const PeriodicOrbitSearch& search) {
-    if (!search.found) return nullptr;
-    for (const PeriodicOrbit& orbit : search.orbits)
-        if (orbit.hyperbolic) return &orbit;
-    return nullptr;
-}
-
 bool drawPeriodicLine(const PictureRecord& record, const PeriodicDrawing& line, const PlotFrame& frame, HPS first,
                       HPS second, const std::atomic<bool>& stop, bool (*progress)(void*, uint64_t), void* context,
                       uint64_t* sweepsDrawn) {

@@ -34,7 +34,3 @@ void drawPeriodicMarks(HPS hps, const PlotFrame& frame, const ViewRanges& ranges
 bool drawPeriodicLine(const PictureRecord& record, const PeriodicDrawing& line, const PlotFrame& frame, HPS first,
                       HPS second, const std::atomic<bool>& stop, bool (*progress)(void*, uint64_t), void* context,
                       uint64_t* sweepsDrawn = nullptr);
-
-// The orbit of a search whose manifolds are drawn: the hyperbolic one, the
-// first such of the two; nullptr when neither is.
-const PeriodicOrbit* hyperbolicOrbit(const PeriodicOrbitSearch& search);
