@@ -16,7 +16,8 @@ constexpr ULONG COORDINATOR_STACK_SIZE = 65536;
 }  // namespace
 
 uint64_t drawManifolds(const ManifoldJob& job, HPS first, HPS second, int workers, uint64_t sweeps,
-                       const std::atomic<bool>& stop, bool (*progress)(void*, uint64_t), void* context) {
+                       const std::atomic<bool>& stop, bool (*progress)(void*, uint64_t), void* context,
+                       std::atomic<uint64_t>* shown) {
     ManifoldTracer tracer(job);
     ManifoldSweep added;
     const uint64_t wanted = sweeps == 0 ? MANIFOLD_MAX_SWEEPS : std::min(sweeps, MANIFOLD_MAX_SWEEPS);
@@ -36,6 +37,7 @@ uint64_t drawManifolds(const ManifoldJob& job, HPS first, HPS second, int worker
                 GpiSetPel(hps, &point);
             }
         }
+        if (shown) shown->store(tracer.sweeps());
         DosExitCritSec();
         if (progress && !progress(context, tracer.sweeps())) break;
     }
@@ -57,13 +59,7 @@ void manifoldThread(void* argument) {
     }
     DosExitCritSec();
     const int workers = std::max<int>(1, static_cast<int>(std::thread::hardware_concurrency()));
-    drawManifolds(
-        control.job, window, bitmap, workers, 0, control.stop,
-        [](void* c, uint64_t done) {
-            static_cast<ManifoldControl*>(c)->sweeps.store(done);
-            return true;
-        },
-        &control);
+    drawManifolds(control.job, window, bitmap, workers, 0, control.stop, nullptr, nullptr, &control.sweeps);
     DosEnterCritSec();
     if (bitmap) resetPlotClip(bitmap);
     resetPlotClip(window);

@@ -106,9 +106,11 @@ double manifoldSegment(const ViewRanges& ranges);
 // caller, every sweep's pels inside the critical section: `sweeps` sweeps, or
 // with sweeps 0 until they settle (or MANIFOLD_MAX_SWEEPS). progress(done) is
 // asked after every sweep drawn; a false or the stop flag ends it with the
-// sweeps drawn so far. Gives the sweeps drawn whole.
+// sweeps drawn so far. Gives the sweeps drawn whole; *shown, when given, is
+// set to them inside the critical section together with the pels.
 uint64_t drawManifolds(const ManifoldJob& job, HPS first, HPS second, int workers, uint64_t sweeps,
-                       const std::atomic<bool>& stop, bool (*progress)(void*, uint64_t), void* context);
+                       const std::atomic<bool>& stop, bool (*progress)(void*, uint64_t), void* context,
+                       std::atomic<uint64_t>* shown = nullptr);
 
 // The manifolds in the background of the main window, as the portrait is:
 // a thread that draws onto the client window and its backing bitmap and posts
@@ -123,7 +125,7 @@ struct ManifoldControl {
     BOOL running = FALSE;  // as far as the main thread knows
     ManifoldJob job;
     std::atomic<bool> stop{false};
-    std::atomic<uint64_t> sweeps{0};  // drawn whole so far
+    std::atomic<uint64_t> sweeps{0};  // drawn whole so far, set with the pels in the critical section
     std::atomic<bool> ended{false};
     TID thread = 0;
 };

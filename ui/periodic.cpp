@@ -94,14 +94,14 @@ void showPeriodicOrbits(HWND client) {
 void stopManifoldRun() {
     if (!viewer.manifolds.running) return;
     stopManifolds(viewer.manifolds);
-    countManifolds();
+    countManifolds(viewer.picture);
 }
 
-void countManifolds() {
+void countManifolds(PictureRecord& record) {
     // The manifolds' line is the record's last periodic line; the sweeps
     // drawn whole are what it replays, and a drawing stopped before its first
     // sweep leaves nothing.
-    auto& lines = viewer.picture.periodic;
+    auto& lines = record.periodic;
     if (lines.empty() || lines.back().kind != PeriodicDrawing::Kind::Manifolds) return;
     lines.back().sweeps = viewer.manifolds.sweeps.load();
     if (lines.back().sweeps == 0) lines.pop_back();
@@ -109,7 +109,7 @@ void countManifolds() {
 
 void onManifoldsDone(HWND client) {
     if (!finishManifolds(viewer.manifolds)) return;
-    countManifolds();
+    countManifolds(viewer.picture);
     if (!viewer.zoomBoxShown) redrawFrameAndTicks(client);
     if (!runInProgress()) disableMenuItem(client, IDM_STOP);
 }

@@ -213,6 +213,7 @@ void stopOrbit() {
 PictureRecord pictureAsItStands() {
     PictureRecord record = viewer.picture;
     if (viewer.portrait.running) appendPortraitRuns(record, viewer.portrait);
+    if (viewer.manifolds.running) countManifolds(record);
     return record;
 }
 

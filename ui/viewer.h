@@ -148,7 +148,9 @@ void appendPortraitRuns(PictureRecord& record, const PortraitControl& control);
 void showPeriodicOrbits(HWND client);
 void onManifoldsDone(HWND client);
 void stopManifoldRun();
-void countManifolds();
+// The sweeps drawn so far into the record's manifolds line, which goes when
+// none is; read inside the critical section, they match the pels.
+void countManifolds(PictureRecord& record);
 // Save Picture and Open Picture, and the opening of a chosen file that Open
 // Picture and a picture named on the command line share.
 void savePicture(HWND client);
@@ -234,6 +236,8 @@ std::string groupedDigits(uint64_t n);
 std::vector<std::string> runningForms(OrbitPoint start, int jDecimals, int thetaDecimals, uint64_t iterates,
                                       uint64_t inView, double iteratesPerSecond);
 std::string pictureText(uint64_t iterates);
+// The manifolds of p/q being drawn, with the sweeps drawn so far.
+std::vector<std::string> manifoldForms(int64_t p, int64_t q, uint64_t sweeps);
 std::vector<std::string> pictureForms(uint64_t iterates);
 // The rotation number of the tracer's orbit in the status line: counted over
 // its first STATUS_ROTATION_POINTS points, once it has drawn them, or over
