@@ -518,7 +518,7 @@ rounded sine. One of version 1 was drawn with the C library's sine and is
 drawn again with it, so it keeps its pels on the machine that made it.
 
 Exit status: 0 when done (--verify: when the picture agrees with its record);
-1 when --verify finds a difference; 2 for a bad argument, a picture that
+1 when --verify finds a difference or --periodic-orbit finds no orbit; 2 for a bad argument, a picture that
 cannot be read or a file that cannot be written.
 )";
 }
