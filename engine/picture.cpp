@@ -197,6 +197,8 @@ std::string formatPicture(const PictureRecord& record) {
     return out;
 }
 
+bool pictureBlank(const PictureRecord& record) { return record.runs.empty() && record.periodic.empty(); }
+
 uint64_t pictureIterates(const PictureRecord& record) {
     uint64_t total = 0;
     for (const OrbitRun& run : record.runs) total += run.iterates;

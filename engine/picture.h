@@ -84,5 +84,8 @@ std::string formatPicture(const PictureRecord& record);
 // *record is unchanged and *error says what is wrong, in a sentence.
 bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRecord* record, std::string* error);
 
+// Whether the record draws nothing: no orbit and no periodic line.
+bool pictureBlank(const PictureRecord& record);
+
 // The iterates of all runs together.
 uint64_t pictureIterates(const PictureRecord& record);

@@ -106,7 +106,7 @@ MRESULT onSize(HWND client, MPARAM mp2) {
     // The picture is drawn again at the new size rather than lost. During a
     // replay this relayout makes that replay start again at the new size.
     relayoutView(client);
-    viewer.pictureUndrawn = !viewer.picture.runs.empty();
+    viewer.pictureUndrawn = !pictureBlank(viewer.picture);
     if (viewer.pictureUndrawn && !viewer.replayPending) {
         viewer.replayPending = true;
         WinPostMsg(client, WM_REPLAYPICTURE, MPVOID, MPVOID);

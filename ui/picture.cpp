@@ -123,7 +123,7 @@ void bringBack(HWND client, const ShownPicture& shown) {
         viewer.pictureUndrawn = shown.undrawn;
         return;
     }
-    if (!shown.record.runs.empty()) replayView(client);
+    if (!pictureBlank(shown.record)) replayView(client);
 }
 
 }  // namespace

@@ -201,6 +201,16 @@ TEST_F(PeriodicTest, EscStopsTheManifoldsAndTheRecordDrawsWhatWasShown) {
     std::string error;
     ASSERT_TRUE(parsePicture(formatPicture(viewer.picture), ColorIndexTable, &read, &error)) << error;
     EXPECT_EQ(read.periodic, viewer.picture.periodic);
+
+    // A resize draws them again, at the new size, from the record alone.
+    TestResizeClient(client, 500, 400);
+    ASSERT_TRUE(TestPumpUntil([] { return viewer.clientSize.cx == 500 && viewer.clientSize.cy == 400; }));
+    dispatchPosted();
+    EXPECT_FALSE(viewer.pictureUndrawn);
+    EXPECT_EQ(viewer.picture.periodic, read.periodic);
+    const POINTL mark = pelOf(0.0, M_PI);
+    EXPECT_EQ(bitmapPel({mark.x + PERIODIC_MARK_RADIUS, mark.y}), rgbOf(viewer.picture.periodic[0].colorIndex));
+    EXPECT_EQ(differencesFromTheRecord(), 0);
 }
 
 }  // namespace
