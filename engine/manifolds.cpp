@@ -70,7 +70,7 @@ void ManifoldTracer::stepRange(size_t begin, size_t end, const std::atomic<bool>
             *stopped = true;
             return;
         }
-        OrbitPoint& point = points_[i];
+        const OrbitPoint point = points_[i];
         const double j = job_.plotJ == PlotJ::Wrapped ? wrapAction(point.j) : point.j;
         if (j >= r.jMin && j <= r.jMax && point.theta >= r.thetaMin && point.theta <= r.thetaMax) {
             const PagePoint page = worldToPage(frame, j, point.theta);
@@ -81,14 +81,14 @@ void ManifoldTracer::stepRange(size_t begin, size_t end, const std::atomic<bool>
                                      static_cast<uint32_t>(x),
                                  page});
         }
-        point = i < unstableSamples_ ? stepStandardMap(point, k) : stepStandardMapInverse(point, k);
+        next_[i] = i < unstableSamples_ ? stepStandardMap(point, k) : stepStandardMapInverse(point, k);
     }
 }
 
 bool ManifoldTracer::sweep(int workers, const std::atomic<bool>& stop, ManifoldSweep* added) {
-    // Each worker steps a copy of its fixed range, so that a stopped sweep
-    // leaves the samples as they were.
-    const std::vector<OrbitPoint> before = points_;
+    // The steps go to a second buffer, taken only once the sweep is whole, so
+    // that a stopped sweep leaves the samples as they were.
+    next_.resize(points_.size());
     const size_t count = std::max(workers, 1);
     std::vector<std::vector<Hit>> hits(count);
     std::vector<char> stopped(count, 0);
@@ -110,10 +110,8 @@ bool ManifoldTracer::sweep(int workers, const std::atomic<bool>& stop, ManifoldS
     for (size_t w = 1; w < count; ++w) threads.emplace_back(work, w);
     work(0);
     for (std::thread& t : threads) t.join();
-    if (std::find(stopped.begin(), stopped.end(), 1) != stopped.end() || stop.load()) {
-        points_ = before;
-        return false;
-    }
+    if (std::find(stopped.begin(), stopped.end(), 1) != stopped.end() || stop.load()) return false;
+    points_.swap(next_);
 
     added->stable.clear();
     added->unstable.clear();

@@ -83,6 +83,7 @@ private:
 
     ManifoldJob job_;
     std::vector<OrbitPoint> points_;  // the unstable samples, then the stable ones
+    std::vector<OrbitPoint> next_;    // where a sweep steps them to
     size_t unstableSamples_ = 0;
     int32_t gridWidth_ = 0, gridHeight_ = 0;
     std::vector<uint8_t> unstableGrid_, stableGrid_;
