@@ -8,10 +8,8 @@
 #include "dialogs/color.h"
 #include "dialogs/periodic.h"
 #include "engine/periodic_drawing.h"
-#include "engine/replay.h"
 #include "platform/pmclipboard.h"
 #include "platform/testing_dialog.h"
-#include "plot/repaint.h"
 #include "tests/ui/viewer_fixture.h"
 
 namespace viewer_test {
@@ -55,35 +53,6 @@ protected:
     }
 
     ULONG bitmapPel(POINTL pel) { return TestQueryBitmapPel(viewer.backing.hbm, pel.x, pel.y); }
-
-    std::vector<ULONG> bitmapPels(const BackingBitmap& b) {
-        std::vector<ULONG> pels;
-        for (LONG y = 0; y < viewer.clientSize.cy; ++y)
-            for (LONG x = 0; x < viewer.clientSize.cx; ++x) pels.push_back(TestQueryBitmapPel(b.hbm, x, y));
-        return pels;
-    }
-
-    // The record drawn anew on a blank bitmap laid out as the window is.
-    std::vector<ULONG> replayed(const PictureRecord& record) {
-        BackingBitmap b;
-        recreateBackingBitmap(b, client, viewer.clientSize);
-        PlotFrame plot;
-        layoutSurface(b.hps, viewer.clientSize, record.ranges, plot);
-        replayPicture(record, plot, b.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; });
-        std::vector<ULONG> pels = bitmapPels(b);
-        destroyBackingBitmap(b);
-        return pels;
-    }
-
-    int differencesFromTheRecord() {
-        const std::vector<ULONG> shown = bitmapPels(viewer.backing), expected = replayed(viewer.picture);
-        int differ = 0;
-        for (size_t i = 0; i < shown.size(); ++i)
-            if (shown[i] != expected[i] && differ++ < 5)
-                ADD_FAILURE() << "pel " << i % viewer.clientSize.cx << ", " << i / viewer.clientSize.cx << ": "
-                              << std::hex << shown[i] << " where the replay has " << expected[i];
-        return differ;
-    }
 };
 
 TEST_F(PeriodicTest, TheFieldsAreCheckedWithMessagesThatSayWhatIsWrong) {
@@ -166,7 +135,7 @@ TEST_F(PeriodicTest, FoundOrbitsAreMarkedCirclesForStableCrossesForUnstable) {
     EXPECT_EQ(bitmapPel({cross.x - 2, cross.y + 2}), red);
     EXPECT_EQ(bitmapPel({cross.x + PERIODIC_MARK_RADIUS, cross.y}), WHITE);
     EXPECT_EQ(TestQueryWindowPel(client, cross.x, cross.y), red);
-    EXPECT_EQ(differencesFromTheRecord(), 0);
+    expectPelsOfTheRecord();
 }
 
 // The manifolds run in the background with Stop enabled and their sweeps in
@@ -194,7 +163,7 @@ TEST_F(PeriodicTest, EscStopsTheManifoldsAndTheRecordDrawsWhatWasShown) {
     const uint64_t sweeps = line.sweeps;
     TestPumpUntil([] { return false; }, 100);
     EXPECT_EQ(viewer.picture.periodic[1].sweeps, sweeps) << "nothing drawn after Esc";
-    EXPECT_EQ(differencesFromTheRecord(), 0);
+    expectPelsOfTheRecord();
 
     // A saved record reads back with both lines.
     PictureRecord read;
@@ -210,7 +179,7 @@ TEST_F(PeriodicTest, EscStopsTheManifoldsAndTheRecordDrawsWhatWasShown) {
     EXPECT_EQ(viewer.picture.periodic, read.periodic);
     const POINTL mark = pelOf(0.0, M_PI);
     EXPECT_EQ(bitmapPel({mark.x + PERIODIC_MARK_RADIUS, mark.y}), rgbOf(viewer.picture.periodic[0].colorIndex));
-    EXPECT_EQ(differencesFromTheRecord(), 0);
+    expectPelsOfTheRecord();
 }
 
 }  // namespace
