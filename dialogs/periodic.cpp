@@ -62,7 +62,7 @@ bool search(HWND dialog, int64_t p, int64_t q, PeriodicOrbitSearch* out) {
                                        PERIODIC_PROGRESS_DELAY_MS);
     bool cancelled = false;
     while (!job->done.load()) {
-        if (!ProgressUpdate(progress, 0.0, 1.0)) {
+        if (!ProgressUpdate(progress, 0.0, 0.0)) {
             cancelled = true;
             break;
         }
