@@ -138,6 +138,23 @@ TEST_F(PeriodicTest, FoundOrbitsAreMarkedCirclesForStableCrossesForUnstable) {
     expectPelsOfTheRecord();
 }
 
+// With Wrap J the marks stand at J mod 2 pi only: the 1/1 orbits, at J = 2 pi,
+// are marked on the left edge and not on the right one; unwrapped, every copy
+// J + 2 pi m in the view is marked, on both edges.
+TEST_F(PeriodicTest, MarksFollowWrapJ) {
+    viewer.tracer.colorIndex.store(CLR_RED);
+    const ULONG red = rgbOf(CLR_RED);
+    for (const bool wrap : {false, true}) {
+        if (wrap) TestKey(client, 'W', 0, "w");
+        ASSERT_EQ(viewer.picture.plotJ, wrap ? PlotJ::Wrapped : PlotJ::AsIs);
+        find("1", "1", close);
+        const POINTL left = pelOf(0.0, M_PI), right = pelOf(TWO_PI, M_PI);
+        EXPECT_EQ(bitmapPel({left.x + PERIODIC_MARK_RADIUS, left.y}), red) << wrap;
+        EXPECT_EQ(bitmapPel({right.x - PERIODIC_MARK_RADIUS, right.y}), wrap ? WHITE : red) << wrap;
+        expectPelsOfTheRecord();
+    }
+}
+
 // The manifolds run in the background with Stop enabled and their sweeps in
 // the status line; Esc stops them at once, the record counts the sweeps drawn,
 // and its replay gives the pels shown.
