@@ -7,6 +7,7 @@
 
 #include "dialogs/color.h"
 #include "dialogs/periodic.h"
+#include "dialogs/startorbit.h"
 #include "engine/periodic_drawing.h"
 #include "platform/pmclipboard.h"
 #include "platform/testing_dialog.h"
@@ -153,6 +154,27 @@ TEST_F(PeriodicTest, MarksFollowWrapJ) {
         EXPECT_EQ(bitmapPel({right.x - PERIODIC_MARK_RADIUS, right.y}), wrap ? WHITE : red) << wrap;
         expectPelsOfTheRecord();
     }
+}
+
+// An orbit continued from its end after marks were made is a new run after
+// them, so that its pels cover the marks in the replay as on the window.
+TEST_F(PeriodicTest, AnOrbitContinuedAfterTheMarksIsANewRunAfterThem) {
+    startOrbitAt(0.5, M_PI);  // a regular orbit round the island of (0, pi)
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_EQ(viewer.picture.runs.size(), 1u);
+    find("0", "1", close);
+    TestOnDialog(DLG_STARTORBIT, [](HWND d) {
+        WinSendMsg(d, WM_COMMAND, MPFROMSHORT(IDD_START_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+    WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_STARTORBIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    TestClearDialogScripts();
+    EXPECT_TRUE(viewer.tracer.running);
+    TestPumpUntil([] { return false; }, 30);
+    TestKey(client, TEST_KEY_ESCAPE, 0);
+    ASSERT_EQ(viewer.picture.runs.size(), 2u);
+    EXPECT_EQ(viewer.picture.runs[1].start.j, viewer.picture.runs[0].end.j);
+    EXPECT_EQ(viewer.picture.periodic[0].afterRuns, 1u);
+    expectPelsOfTheRecord();
 }
 
 // The manifolds run in the background with Stop enabled and their sweeps in
