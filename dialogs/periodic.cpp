@@ -173,7 +173,7 @@ void initialize(HWND dialog, PeriodicRequest* request) {
 
 std::string periodicNumbersLine(int index, const PeriodicOrbit& orbit) {
     return "Orbit " + std::to_string(index + 1) + ": residue " + residueText(orbit.residue) + ", " +
-           (orbit.stable ? "stable" : "unstable") + ", mean J / 2 pi " + exact(orbit.meanJOverTwoPi);
+           (orbit.stable ? "stable" : "unstable") + ", mean J / 2 pi = " + exact(orbit.meanJOverTwoPi);
 }
 
 std::string periodicPointsLine(const PeriodicOrbit& orbit) {

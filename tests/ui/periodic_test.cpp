@@ -112,7 +112,7 @@ TEST_F(PeriodicTest, FoundOrbitsAreMarkedCirclesForStableCrossesForUnstable) {
             close(dialog);
         },
         true);
-    EXPECT_EQ(first, "Orbit 1: residue 0.5625, stable, mean J / 2 pi 0.5");
+    EXPECT_EQ(first, "Orbit 1: residue 0.5625, stable, mean J / 2 pi = 0.5");
     EXPECT_EQ(second.rfind("Orbit 2: residue -0.58", 0), 0u) << second;
     EXPECT_NE(copied.find("\n3.1415926535897931 3.1415926535897931\n"), std::string::npos) << copied;
     ASSERT_EQ(viewer.picture.periodic.size(), 1u);
