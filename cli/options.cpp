@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 
 #include "dialogs/color.h"
 #include "dialogs/kexact.h"
 #include "dialogs/picturesize.h"
 #include "dialogs/portrait.h"
+#include "engine/periodic_drawing.h"
 #include "platform/pmgpi.h"
 #include "plot/resolution.h"
 #include "ui/viewer.h"
@@ -85,7 +87,7 @@ bool pairIn(const std::string& option, const std::string& text, const char* form
 
 const char* const BOUND_LIMITS = "0 to 2 pi (6.283185307179586)";
 
-bool colorNamed(const std::string& text, LONG* color, std::string* error) {
+bool colorNamed(const std::string& option, const std::string& text, LONG* color, std::string* error) {
     // "dark grey" may be written "dark-grey", which needs no quotes.
     std::string name = text;
     for (char& c : name) c = c == '-' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -101,7 +103,7 @@ bool colorNamed(const std::string& text, LONG* color, std::string* error) {
         for (char& c : n) c = c == ' ' ? '-' : c;
         known += (i ? ", " : "") + n;
     }
-    return refuse(error, "--color: '" + text + "' is not one of the colours: " + known);
+    return refuse(error, option + ": '" + text + "' is not one of the colours: " + known);
 }
 
 // J,THETA[,ITERATES] of an option; J within [jLower, jUpper].
@@ -126,6 +128,26 @@ bool orbitOf(const std::string& name, const std::string& text, double jLower, do
             wholeIn(option, "ITERATES", parts[2], 1, PICTURE_MAX_ITERATES, &orbit->iterates, error));
 }
 
+// P/Q of an option: whole numbers, Q from 1 to 10,000, P from 0 to Q, in
+// lowest terms (the orbits of 2/4 are those of 1/2, gone round twice; a
+// script says which it means).
+bool periodicOf(const std::string& name, const std::string& text, PeriodicOption* type, std::string* error) {
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos || text.find('/', slash + 1) != std::string::npos)
+        return refuse(error, name + ": '" + text + "' is not P/Q");
+    const std::string option = name + " " + text;
+    uint64_t p = 0, q = 0;
+    if (!wholeIn(option, "Q", text.substr(slash + 1), 1, PERIODIC_MAX_Q, &q, error) ||
+        !wholeIn(option, "P", text.substr(0, slash), 0, q, &p, error))
+        return false;
+    const uint64_t common = std::gcd(p, q);
+    if (common != 1)
+        return refuse(error, option + ": P/Q must be in lowest terms; its orbits are those of " +
+                                 std::to_string(p / common) + "/" + std::to_string(q / common));
+    *type = PeriodicOption{static_cast<int64_t>(p), static_cast<int64_t>(q), text};
+    return true;
+}
+
 // What the options given so far are, for the checks that need them all.
 struct Seen {
     std::vector<std::string> pictures;
@@ -133,7 +155,7 @@ struct Seen {
     std::string firstDrawingOption;  // the first but --render, --verify and --quiet
     std::vector<std::string> options;  // every option given, in order
     bool format = false, out = false;
-    bool color = false, iterates = false, palette = false, from = false;
+    bool color = false, iterates = false, palette = false, from = false, manifoldColors = false;
 };
 
 // Reads one option at args[*i] and the values after it, moving *i past them.
@@ -162,6 +184,12 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
         return value("J,THETA,ITERATES", &text) &&
                orbitOf(a, text, -ORBIT_OPTION_MAX_J, ORBIT_OPTION_MAX_J, "-1e15 to 1e15", true, &c.orbit, error);
     }
+    if (a == "--periodic-orbit") {
+        if (c.mode == CommandMode::PeriodicOrbit) return refuse(error, a + " is given twice");
+        if (c.mode != CommandMode::Viewer) return refuse(error, a + " goes alone, without --render or --verify");
+        c.mode = CommandMode::PeriodicOrbit;
+        return value("P/Q", &text) && periodicOf(a, text, &c.periodic, error);
+    }
     if (a == "--format") {
         if (!once(seen.format) || !value("text or json", &text)) return false;
         if (text != "text" && text != "json") return refuse(error, "--format: '" + text + "' is not text or json");
@@ -172,7 +200,7 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
         if (!once(seen.out) || !value("FILE.csv", &c.output)) return false;
         return !c.output.empty() || refuse(error, "--out needs a file name");
     }
-    if (orbitMode && (a == "--render" || a == "--verify"))
+    if ((orbitMode || c.mode == CommandMode::PeriodicOrbit) && (a == "--render" || a == "--verify"))
         return refuse(error, a + " goes alone, without --render, --verify, --orbit-info or --export-orbit");
     if (a != "--render" && a != "--verify" && seen.firstRenderOption.empty()) seen.firstRenderOption = a;
     // --verify takes --quiet, and no other option.
@@ -216,7 +244,7 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
             return refuse(error, "--ranges: THETAMAX must be larger than THETAMIN");
         return true;
     }
-    if (a == "--color") return once(seen.color) && value("a colour's name", &text) && colorNamed(text, &c.colorIndex, error);
+    if (a == "--color") return once(seen.color) && value("a colour's name", &text) && colorNamed(a, text, &c.colorIndex, error);
     if (a == "--orbit") {
         OrbitOption orbit;
         if (!value("J,THETA[,ITERATES]", &text) ||
@@ -240,6 +268,19 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
     if (a == "--palette") {
         c.portrait.palette = true;
         return once(seen.palette);
+    }
+    if (a == "--mark-periodic" || a == "--manifolds") {
+        PeriodicOption type;
+        if (!value("P/Q", &text) || !periodicOf(a, text, &type, error)) return false;
+        (a == "--manifolds" ? c.manifolds : c.marks).push_back(type);
+        return true;
+    }
+    if (a == "--manifold-colors") {
+        if (!once(seen.manifoldColors) || !value("UNSTABLE,STABLE", &text)) return false;
+        const size_t at = text.find(',');
+        if (at == std::string::npos) return refuse(error, a + ": '" + text + "' is not UNSTABLE,STABLE");
+        return colorNamed(a, text.substr(0, at), &c.unstableColor, error) &&
+               colorNamed(a, text.substr(at + 1), &c.stableColor, error);
     }
     if (a == "--quiet") return once(c.quiet);
     if (a == "--wrap") return once(c.wrap);
@@ -265,6 +306,13 @@ bool checkWhole(CommandLine& c, const Seen& seen, std::string* error) {
         if (!info && !seen.out) return refuse(error, "--export-orbit needs --out FILE.csv");
         return true;
     }
+    if (c.mode == CommandMode::PeriodicOrbit) {
+        for (const std::string& o : seen.options)
+            if (o != "--periodic-orbit" && o != "--k")
+                return refuse(error, o + " does not go with --periodic-orbit, which takes --k");
+        if (!seen.pictures.empty()) return refuse(error, "unexpected argument '" + seen.pictures[0] + "'");
+        return true;
+    }
     if (seen.format || seen.out) return refuse(error, std::string(seen.format ? "--format" : "--out") +
                                                           " needs --orbit-info or --export-orbit");
     if (c.mode == CommandMode::Viewer) {
@@ -285,6 +333,7 @@ bool checkWhole(CommandLine& c, const Seen& seen, std::string* error) {
         return refuse(error, "--ranges and --from contradict each other: the picture brings its ranges");
     if (seen.iterates && !c.portraitGiven) return refuse(error, "--iterates needs --portrait");
     if (seen.palette && !c.portraitGiven) return refuse(error, "--palette needs --portrait");
+    if (seen.manifoldColors && c.manifolds.empty()) return refuse(error, "--manifold-colors needs --manifolds");
     return true;
 }
 
@@ -297,6 +346,8 @@ bool parseCommandLine(std::span<const std::string> args, CommandLine* command, s
     c = CommandLine{};
     c.k = DEFAULT_K;
     c.colorIndex = DEFAULT_COLOR_INDEX;
+    c.unstableColor = CLR_RED;
+    c.stableColor = CLR_BLUE;
     Seen seen;
     std::string ignored;
     if (!error) error = &ignored;
@@ -346,6 +397,7 @@ bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fro
         p.record.runs.push_back(OrbitRun{s, command.colorIndex, orbit.iterates});
     }
     p.portraitFirst = p.record.runs.size();
+    p.periodicFirst = p.record.periodic.size();
     if (command.portraitGiven) {
         const size_t seeds = size_t(command.portrait.columns) * size_t(command.portrait.rows);
         if (p.record.runs.size() + seeds > PICTURE_MAX_RUNS)
@@ -358,6 +410,30 @@ bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fro
         return fail("the picture would hold " + std::to_string(p.record.runs.size()) +
                     " orbits; a picture holds at most " + std::to_string(PICTURE_MAX_RUNS));
     }
+    // The marks and manifolds come after everything else, in the order given;
+    // a type with no orbit (or no hyperbolic one) at K is refused first.
+    const auto periodicLine = [&](const char* option, const PeriodicOption& type, bool manifolds) {
+        const PeriodicOrbitSearch search = findPeriodicOrbits(p.record.k, type.p, type.q);
+        if (!search.found) return fail(std::string(option) + " " + type.text + ": " + search.reason);
+        if (manifolds && !hyperbolicOrbit(search))
+            return fail(std::string(option) + " " + type.text +
+                        ": neither orbit is hyperbolic (both residues lie from 0 to 1), so neither has manifolds");
+        if (p.record.periodic.size() == PICTURE_MAX_PERIODIC)
+            return fail("the picture would hold more than 1000 periodic orbit lines");
+        PeriodicDrawing line;
+        line.kind = manifolds ? PeriodicDrawing::Kind::Manifolds : PeriodicDrawing::Kind::Marks;
+        line.p = type.p;
+        line.q = type.q;
+        line.colorIndex = manifolds ? command.unstableColor : command.colorIndex;
+        line.stableColorIndex = command.stableColor;
+        line.afterRuns = p.record.runs.size();
+        p.record.periodic.push_back(line);
+        return true;
+    };
+    for (const PeriodicOption& type : command.manifolds)
+        if (!periodicLine("--manifolds", type, true)) return false;
+    for (const PeriodicOption& type : command.marks)
+        if (!periodicLine("--mark-periodic", type, false)) return false;
     *plan = std::move(p);
     return true;
 }
@@ -368,6 +444,7 @@ std::string usageText() {
        dezorir --verify PICTURE.png [--quiet]
        dezorir --orbit-info J,THETA,ITERATES [--k K] [--format text|json]
        dezorir --export-orbit J,THETA,ITERATES [--k K] --out FILE.csv [--quiet]
+       dezorir --periodic-orbit P/Q [--k K]
        dezorir --help | --version
 
 Without arguments the viewer starts; given a picture it saved, it starts and
@@ -386,6 +463,14 @@ be any number from -1e15 to 1e15, THETA from 0 to 2 pi. With --export-orbit
 it writes the orbit's points to FILE.csv, a line "n,J,theta" and then one
 line per point, every number with 17 significant digits (--quiet: no
 progress on a terminal).
+
+With --periodic-orbit it finds the two symmetric periodic orbits of rotation
+number P/Q (Q from 1 to 10000, P from 0 to Q, in lowest terms) at --k K and
+prints them as one line of JSON: for each its residue R = (2 - trace of the
+Jacobian over one period) / 4, stable (0 < R < 1), hyperbolic (R < 0 or
+R > 1), meanJOverTwoPi and its Q points as [J, THETA], every number with 17
+significant digits. JSON has no infinity: a residue beyond a double is null,
+with residueInfinite 1 or -1 (0 otherwise). Exit status 1 when none is found.
 
 Options of --render:
   --size WxH             the picture's size in pels, each side 1 to 8192
@@ -412,10 +497,20 @@ Options of --render:
   --wrap                 Wrap J: plot every iterate at (J mod 2 pi, THETA),
                          the map on the torus; with --from, the picture's
                          own orbits too (a picture saved wrapped stays so)
+  --mark-periodic P/Q    mark the two periodic orbits of rotation number P/Q
+                         at the picture's K in the --color colour: a small
+                         circle on each point of a stable orbit, a cross on
+                         an unstable one; may be repeated
+  --manifolds P/Q        draw the unstable and stable manifolds of the
+                         hyperbolic orbit of P/Q until their pels stop
+                         growing; may be repeated
+  --manifold-colors UNSTABLE,STABLE
+                         the manifolds' colours (default red,blue)
   --quiet                say nothing while drawing: no progress on a
                          terminal, no warning of a job over an hour long
 
-Orbits are drawn in the order given, then the portrait, then the axes.
+Orbits are drawn in the order given, then the portrait, then the manifolds,
+then the marks, then the axes.
 
 A picture of record version 2 (what this program writes) draws the same
 pels on every machine: its orbits are stepped with the map's own correctly
@@ -423,7 +518,7 @@ rounded sine. One of version 1 was drawn with the C library's sine and is
 drawn again with it, so it keeps its pels on the machine that made it.
 
 Exit status: 0 when done (--verify: when the picture agrees with its record);
-1 when --verify finds a difference; 2 for a bad argument, a picture that
+1 when --verify finds a difference or --periodic-orbit finds no orbit; 2 for a bad argument, a picture that
 cannot be read or a file that cannot be written.
 )";
 }

@@ -14,7 +14,7 @@
 #include "platform/os2def.h"
 #include "plot/world.h"
 
-enum class CommandMode { Viewer, Render, Verify, OrbitInfo, ExportOrbit, Help, Version };
+enum class CommandMode { Viewer, Render, Verify, OrbitInfo, ExportOrbit, PeriodicOrbit, Help, Version };
 
 // The size of a rendered picture when neither --size nor --from gives one.
 inline constexpr LONG RENDER_DEFAULT_WIDTH = 1920;
@@ -33,6 +33,14 @@ inline constexpr int EXIT_DIFFERS = 1;
 struct OrbitOption {
     OrbitPoint start;
     uint64_t iterates = RENDER_DEFAULT_ORBIT_ITERATES;
+    std::string text;  // as given, for messages
+};
+
+// A rotation number P/Q of --periodic-orbit, --mark-periodic or --manifolds:
+// Q from 1 to 10,000, P from 0 to Q, in lowest terms.
+struct PeriodicOption {
+    int64_t p = 0;
+    int64_t q = 1;
     std::string text;  // as given, for messages
 };
 
@@ -59,6 +67,14 @@ struct CommandLine {
     // within [0, 2 pi]), --format text for a table, and --out for the CSV file.
     OrbitOption orbit;
     bool textFormat = false;
+    // --periodic-orbit: the type whose orbits are printed; --render's
+    // --mark-periodic and --manifolds, drawn after everything else in the
+    // order given, the manifolds in --manifold-colors.
+    PeriodicOption periodic;
+    std::vector<PeriodicOption> marks;
+    std::vector<PeriodicOption> manifolds;
+    LONG unstableColor = 0;
+    LONG stableColor = 0;
 };
 
 // Reads the arguments after the program's name. False with *error, one line
@@ -73,6 +89,9 @@ struct RenderPlan {
     PictureRecord record;
     SIZEL size{0, 0};
     size_t portraitFirst = 0;
+    // The periodic lines from periodicFirst on are the command's, drawn after
+    // the portrait; their manifolds' sweeps are known once drawn.
+    size_t periodicFirst = 0;
 };
 
 // Joins a parsed --render command with the --from picture (nullptr without

@@ -7,6 +7,7 @@
 
 #include "cli/progress.h"
 #include "dialogs/color.h"
+#include "engine/periodic_drawing.h"
 #include "engine/replay.h"
 #include "platform/pmgpi.h"
 #include "platform/pmpng.h"
@@ -22,6 +23,20 @@ int refuse(const std::string& line) {
     return EXIT_BAD_ARGUMENTS;
 }
 
+// The command's marks and manifolds, after everything else; the manifolds
+// until they settle, their sweeps then going into the record.
+void drawPeriodic(BackingBitmap& canvas, RenderPlan& plan, const PlotFrame& frame) {
+    const SIZEL pageSize{0, 0};
+    GpiSetPS(canvas.hps, &pageSize, PU_HIMETRIC);
+    setPlotClip(canvas.hps, frame);
+    const std::atomic<bool> never{false};
+    for (size_t i = plan.periodicFirst; i < plan.record.periodic.size(); ++i) {
+        PeriodicDrawing& line = plan.record.periodic[i];
+        drawPeriodicLine(plan.record, line, frame, canvas.hps, NULLHANDLE, never, nullptr, nullptr, &line.sweeps);
+    }
+    resetPlotClip(canvas.hps);
+}
+
 // Lays the bitmap out as the window would be at its size, and draws the
 // orbits as the tracer drew them, then the portrait, then the axes on top, as
 // Save Picture draws a picture anew. Each run's end point goes into the plan's
@@ -32,6 +47,7 @@ void drawPicture(BackingBitmap& canvas, RenderPlan& plan, RenderProgress& progre
     layoutSurface(canvas.hps, plan.size, record.ranges, frame);
     PictureRecord orbits{record.k, record.ranges, {}, record.sine, record.plotJ};
     orbits.runs.assign(record.runs.begin(), record.runs.begin() + long(plan.portraitFirst));
+    orbits.periodic.assign(record.periodic.begin(), record.periodic.begin() + long(plan.periodicFirst));
     std::vector<OrbitPoint> reached;
     replayPicture(
         orbits, frame, canvas.hps, NULLHANDLE,
@@ -51,6 +67,7 @@ void drawPicture(BackingBitmap& canvas, RenderPlan& plan, RenderProgress& progre
         for (size_t i = 0; i < ends.size(); ++i) record.runs[plan.portraitFirst + i].end = ends[i];
         resetPlotClip(canvas.hps);
     }
+    drawPeriodic(canvas, plan, frame);
     drawAxes(canvas.hps, frame);
 }
 

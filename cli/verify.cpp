@@ -147,7 +147,8 @@ int verifyCommand(const CommandLine& command) {
         if (code == 0) {
             const std::string orbits = std::to_string(record.runs.size()) + " orbit" +
                                        (record.runs.size() == 1 ? "" : "s") + " of " +
-                                       std::to_string(pictureIterates(record)) + " iterates";
+                                       std::to_string(pictureIterates(record)) + " iterates" +
+                                       (record.periodic.empty() ? "" : " (and its marks and manifolds)");
             const std::string larger = "the picture being larger than 8192 a side";
             if (version1 && !drawable)
                 verdict = path + ": nothing to check: a version-1 record has no end points, and its pels are not "

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
+
+#include "engine/periodic_orbits.h"
 
 namespace {
 
@@ -108,6 +111,56 @@ std::string lineError(size_t line, const char* what) {
     return text;
 }
 
+// A colour index field: one of the colours given, a negative one with a
+// minus sign.
+bool readColor(std::string_view field, std::span<const LONG> colors, LONG* color) {
+    const bool negative = field.size() > 1 && field[0] == '-';
+    uint64_t magnitude = 0;
+    if (!readCount(negative ? field.substr(1) : field, 1000, &magnitude)) return false;
+    const LONG c = negative ? -static_cast<LONG>(magnitude) : static_cast<LONG>(magnitude);
+    if (std::find(colors.begin(), colors.end(), c) == colors.end()) return false;
+    *color = c;
+    return true;
+}
+
+// The lines of the periodic orbit types drawn after the first `runs` runs.
+void appendPeriodicLines(std::string& out, const PictureRecord& record, size_t runs, bool last) {
+    for (const PeriodicDrawing& d : record.periodic) {
+        if (last ? d.afterRuns < runs : d.afterRuns != runs) continue;
+        const std::string type = ' ' + std::to_string(d.p) + ' ' + std::to_string(d.q) + ' ';
+        if (d.kind == PeriodicDrawing::Kind::Marks)
+            out += "periodic" + type + std::to_string(d.colorIndex) + '\n';
+        else
+            out += "manifolds" + type + std::to_string(d.colorIndex) + ' ' + std::to_string(d.stableColorIndex) +
+                   ' ' + std::to_string(d.sweeps) + '\n';
+    }
+}
+
+bool isPeriodicLine(const std::vector<std::string_view>& f) {
+    return !f.empty() && (f[0] == "periodic" || f[0] == "manifolds");
+}
+
+// A periodic or manifolds line, checked whole; the message when not.
+const char* readPeriodicLine(const std::vector<std::string_view>& f, std::span<const LONG> colors,
+                             PeriodicDrawing* d) {
+    const bool marks = f[0] == "periodic";
+    if (f.size() != (marks ? 4u : 6u))
+        return marks ? "a periodic line must read \"periodic P Q COLOR\"."
+                     : "a manifolds line must read \"manifolds P Q UNSTABLECOLOR STABLECOLOR SWEEPS\".";
+    uint64_t p = 0, q = 0;
+    if (!readCount(f[2], PERIODIC_MAX_Q, &q) || q < 1 || !readCount(f[1], q, &p))
+        return "a periodic orbit's type must be P Q with Q from 1 to 10000 and P from 0 to Q.";
+    if (std::gcd(p, q) != 1) return "a periodic orbit's type P/Q must be in lowest terms.";
+    d->kind = marks ? PeriodicDrawing::Kind::Marks : PeriodicDrawing::Kind::Manifolds;
+    d->p = static_cast<int64_t>(p);
+    d->q = static_cast<int64_t>(q);
+    if (!readColor(f[3], colors, &d->colorIndex) || (!marks && !readColor(f[4], colors, &d->stableColorIndex)))
+        return "a periodic orbit's colour is not one of the sixteen colours.";
+    if (!marks && (!readCount(f[5], PICTURE_MAX_SWEEPS, &d->sweeps) || d->sweeps < 1))
+        return "the sweeps of manifolds must be a whole number from 1 to 1000000.";
+    return nullptr;
+}
+
 }  // namespace
 
 int pictureVersion(const PictureRecord& record) { return record.sine == MapSine::Exact ? PICTURE_VERSION : 1; }
@@ -126,7 +179,9 @@ std::string formatPicture(const PictureRecord& record) {
     appendNumber(out, record.ranges.thetaMax);
     out += '\n';
     if (record.plotJ == PlotJ::Wrapped) out += "wrap 1\n";
-    for (const OrbitRun& run : record.runs) {
+    for (size_t r = 0; r < record.runs.size(); ++r) {
+        appendPeriodicLines(out, record, r, false);
+        const OrbitRun& run = record.runs[r];
         out += "orbit";
         appendNumber(out, run.start.j);
         appendNumber(out, run.start.theta);
@@ -137,9 +192,12 @@ std::string formatPicture(const PictureRecord& record) {
         }
         out += '\n';
     }
+    appendPeriodicLines(out, record, record.runs.size(), true);
     out += "end\n";
     return out;
 }
+
+bool pictureBlank(const PictureRecord& record) { return record.runs.empty() && record.periodic.empty(); }
 
 uint64_t pictureIterates(const PictureRecord& record) {
     uint64_t total = 0;
@@ -189,6 +247,15 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
     for (;; more = lines.next(&f)) {
         if (!more) return fail("the picture record ends before its last line.");
         if (f.size() == 1 && f[0] == "end") break;
+        if (isPeriodicLine(f)) {
+            if (read.periodic.size() == PICTURE_MAX_PERIODIC)
+                return fail(lineError(lines.number(), "the picture has more than 1000 periodic orbit lines."));
+            PeriodicDrawing d;
+            if (const char* wrong = readPeriodicLine(f, colors, &d)) return fail(lineError(lines.number(), wrong));
+            d.afterRuns = read.runs.size();
+            read.periodic.push_back(d);
+            continue;
+        }
         if (f.size() != orbitFields(version) || f[0] != "orbit")
             return fail(lineError(lines.number(), "an orbit line was expected."));
         if (read.runs.size() == PICTURE_MAX_RUNS)
@@ -202,13 +269,8 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
               run.start.theta <= r.thetaMax))
             return fail(lineError(lines.number(), "an orbit's start lies outside the ranges."));
         // Black and white have negative indices, written with a minus sign.
-        const bool negative = f[3].size() > 1 && f[3][0] == '-';
-        uint64_t magnitude = 0;
-        const bool whole = readCount(negative ? f[3].substr(1) : f[3], 1000, &magnitude);
-        const LONG color = negative ? -static_cast<LONG>(magnitude) : static_cast<LONG>(magnitude);
-        if (!whole || std::find(colors.begin(), colors.end(), color) == colors.end())
+        if (!readColor(f[3], colors, &run.colorIndex))
             return fail(lineError(lines.number(), "an orbit's colour is not one of the sixteen colours."));
-        run.colorIndex = color;
         if (!readCount(f[4], PICTURE_MAX_ITERATES, &run.iterates))
             return fail(lineError(lines.number(), "an orbit's iterates must be a whole number up to 10^13."));
         // The map keeps theta within [0, 2 pi]; J stays finite.

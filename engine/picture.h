@@ -27,6 +27,22 @@ struct OrbitRun {
     OrbitPoint end{UNKNOWN_END, UNKNOWN_END};
 };
 
+// A periodic orbit type that the picture shows (Periodic Orbits): its two
+// orbits at the record's K marked, or the manifolds of its hyperbolic orbit
+// drawn for a number of sweeps. Each is drawn after the first afterRuns orbit
+// runs, as it was on the window.
+struct PeriodicDrawing {
+    enum class Kind { Marks, Manifolds };
+    Kind kind = Kind::Marks;
+    int64_t p = 0;
+    int64_t q = 1;
+    LONG colorIndex = 0;        // the marks', or the unstable manifold's
+    LONG stableColorIndex = 0;  // the stable manifold's
+    uint64_t sweeps = 0;        // of the manifolds, at least 1
+    size_t afterRuns = 0;
+    friend bool operator==(const PeriodicDrawing&, const PeriodicDrawing&) = default;
+};
+
 struct PictureRecord {
     double k = 0.0;
     ViewRanges ranges;
@@ -37,12 +53,16 @@ struct PictureRecord {
     MapSine sine = MapSine::Exact;
     // Wrap J: every iterate is plotted at (J mod 2 pi, theta).
     PlotJ plotJ = PlotJ::AsIs;
+    // In the order drawn, each after the runs it follows.
+    std::vector<PeriodicDrawing> periodic{};
 };
 
 // What a record read from outside may hold.
 inline constexpr double PICTURE_MAX_K = 10.0;
 inline constexpr size_t PICTURE_MAX_RUNS = 100'000;
 inline constexpr uint64_t PICTURE_MAX_ITERATES = 10'000'000'000'000;  // per run, about three days of drawing
+inline constexpr size_t PICTURE_MAX_PERIODIC = 1000;
+inline constexpr uint64_t PICTURE_MAX_SWEEPS = 1'000'000;
 inline constexpr size_t PICTURE_MAX_TEXT = 8 * 1024 * 1024;
 // The keyword of the text chunk that carries the record in a PNG.
 inline constexpr const char* PICTURE_KEYWORD = "dezorir-picture";
@@ -63,6 +83,9 @@ std::string formatPicture(const PictureRecord& record);
 // system's sine and unknown end points. On failure
 // *record is unchanged and *error says what is wrong, in a sentence.
 bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRecord* record, std::string* error);
+
+// Whether the record draws nothing: no orbit and no periodic line.
+bool pictureBlank(const PictureRecord& record);
 
 // The iterates of all runs together.
 uint64_t pictureIterates(const PictureRecord& record);

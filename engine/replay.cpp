@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/orbit.h"
+#include "engine/periodic_drawing.h"
 #include "engine/vector_state.h"
 #include "platform/pmgpi.h"
 #include "plot/bitmap.h"
@@ -70,6 +71,29 @@ OrbitPoint traceWith(MapSine sine, PlotJ plot, Args&&... args) {
     return traceOrbit<MapSine::Exact>(std::forward<Args>(args)...);
 }
 
+// The record's periodic lines that follow its first `runs` runs (all the
+// rest after the last run); false when the person cancelled meanwhile.
+bool replayPeriodic(const PictureRecord& record, size_t runs, const PlotFrame& frame, HPS first, HPS second,
+                    const std::function<bool(uint64_t, uint64_t)>& progress, uint64_t done, uint64_t total) {
+    struct Asking {
+        const std::function<bool(uint64_t, uint64_t)>& progress;
+        uint64_t done, total;
+    } asking{progress, done, total};
+    const std::atomic<bool> never{false};
+    for (const PeriodicDrawing& line : record.periodic) {
+        if (runs < record.runs.size() ? line.afterRuns != runs : line.afterRuns < runs) continue;
+        const bool drawn = drawPeriodicLine(
+            record, line, frame, first, second, never,
+            [](void* c, uint64_t) {
+                auto* a = static_cast<Asking*>(c);
+                return a->progress(a->done, a->total);
+            },
+            &asking);
+        if (!drawn) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
@@ -83,6 +107,7 @@ bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS firs
     if (reached) reached->assign(record.runs.size(), OrbitPoint{UNKNOWN_END, UNKNOWN_END});
     cleanVectorState();
     for (size_t r = 0; r < record.runs.size(); ++r) {
+        if (!replayPeriodic(record, r, frame, first, second, progress, done, total)) return false;
         const OrbitRun& run = record.runs[r];
         GpiSetColor(first, run.colorIndex);
         if (second) GpiSetColor(second, run.colorIndex);
@@ -127,5 +152,5 @@ bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS firs
         }
         done += run.iterates;
     }
-    return true;
+    return replayPeriodic(record, record.runs.size(), frame, first, second, progress, done, total);
 }

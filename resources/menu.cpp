@@ -27,6 +27,7 @@ constexpr MenuItemResource optionItems[] = {
     {IDM_PORTRAIT, MIS_TEXT, 0, "~Portrait...\tP", {}},
     {IDM_WRAPJ, MIS_TEXT, 0, "~Wrap J \tW", {}},
     {IDM_KEEPORBITS, MIS_TEXT, 0, "Keep ~Orbits", {}},
+    {IDM_PERIODIC, MIS_TEXT, 0, "Periodic Or~bits... \tB", {}},
 };
 
 constexpr MenuItemResource rangeItems[] = {
@@ -74,6 +75,8 @@ constexpr ACCEL accelerators[] = {
     {AF_CHAR | AF_SHIFT, 'w', IDM_WRAPJ},
     {AF_CHAR, 'i', IDM_ORBITINFO},
     {AF_CHAR | AF_SHIFT, 'i', IDM_ORBITINFO},
+    {AF_CHAR, 'b', IDM_PERIODIC},
+    {AF_CHAR | AF_SHIFT, 'b', IDM_PERIODIC},
 };
 
 }  // namespace

@@ -103,6 +103,9 @@ MRESULT onCommand(HWND client, USHORT command) {
     case IDM_ORBITINFO:
         showOrbitInfo(client);
         return MRFROMLONG(TRUE);
+    case IDM_PERIODIC:
+        showPeriodicOrbits(client);
+        return MRFROMLONG(TRUE);
     case IDM_EXPORTORBIT:
         exportOrbit(client);
         return MRFROMLONG(TRUE);

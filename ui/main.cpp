@@ -5,6 +5,7 @@
 
 #include "cli/options.h"
 #include "cli/orbit.h"
+#include "cli/periodic.h"
 #include "cli/render.h"
 #include "cli/verify.h"
 #include "ui/viewer.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
         return orbitInfoCommand(command);
     case CommandMode::ExportOrbit:
         return exportOrbitCommand(command);
+    case CommandMode::PeriodicOrbit:
+        return periodicOrbitCommand(command);
     case CommandMode::Viewer:
         break;
     }

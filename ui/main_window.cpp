@@ -52,6 +52,8 @@ MRESULT onCreate(HWND client) {
     viewer.portrait.clientWindow = client;
     viewer.portrait.backingBitmap = &viewer.backing;
     viewer.portraitSettings = PortraitSettings{};
+    viewer.manifolds.clientWindow = client;
+    viewer.manifolds.backingBitmap = &viewer.backing;
 
     DosCreateEventSem(nullptr, &tracer.startSemaphore, 0, FALSE);
     DosCreateEventSem(nullptr, &tracer.ackSemaphore, 0, FALSE);
@@ -89,6 +91,7 @@ void onDestroy(HWND client) {
     DestroyHelp(viewer.helpInstance);
     viewer.helpInstance = NULLHANDLE;
     stopPortrait(viewer.portrait);
+    stopManifolds(viewer.manifolds);
     if (viewer.tracer.thread != 0) shutdownTracer(viewer.tracer);
     destroyBackingBitmap(viewer.backing);
     DosCloseEventSem(viewer.tracer.startSemaphore);
@@ -103,7 +106,7 @@ MRESULT onSize(HWND client, MPARAM mp2) {
     // The picture is drawn again at the new size rather than lost. During a
     // replay this relayout makes that replay start again at the new size.
     relayoutView(client);
-    viewer.pictureUndrawn = !viewer.picture.runs.empty();
+    viewer.pictureUndrawn = !pictureBlank(viewer.picture);
     if (viewer.pictureUndrawn && !viewer.replayPending) {
         viewer.replayPending = true;
         WinPostMsg(client, WM_REPLAYPICTURE, MPVOID, MPVOID);
@@ -186,6 +189,10 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return onButton2Up(client, msg, mp1, mp2);
     case WM_REPLAYPICTURE:
         onReplayPicture(client);
+        refreshStatus(client);
+        return MRFROMLONG(0);
+    case WM_MANIFOLDSDONE:
+        onManifoldsDone(client);
         refreshStatus(client);
         return MRFROMLONG(0);
     case WM_PORTRAITDONE:

@@ -123,7 +123,7 @@ void bringBack(HWND client, const ShownPicture& shown) {
         viewer.pictureUndrawn = shown.undrawn;
         return;
     }
-    if (!shown.record.runs.empty()) replayView(client);
+    if (!pictureBlank(shown.record)) replayView(client);
 }
 
 }  // namespace
@@ -180,7 +180,14 @@ void startOrbit(bool continuation) {
     auto& runs = viewer.picture.runs;
     // The colour is fixed once the start is acknowledged.
     const LONG color = viewer.tracer.runColor;
-    if (continuation && !runs.empty() && runs.back().colorIndex == color) return;
+    // An orbit continued after periodic orbits were marked or manifolds drawn
+    // is a new run, so that its pels are replayed after theirs, as they were
+    // drawn; unless it has wandered out of the ranges, where no run may start.
+    const auto& periodic = viewer.picture.periodic;
+    const bool periodicSince = !periodic.empty() && periodic.back().afterRuns == runs.size();
+    if (continuation && !runs.empty() && runs.back().colorIndex == color &&
+        !(periodicSince && insideRanges(viewer.orbitPoint, viewer.picture.ranges)))
+        return;
     runs.push_back(OrbitRun{viewer.orbitPoint, color, 0});
     viewer.runInView = 0;
 }
@@ -206,12 +213,14 @@ void stopTracerRun() {
 void stopOrbit() {
     // A portrait ends wherever an orbit would, but for a focus change.
     stopPortraitRun();
+    stopManifoldRun();
     stopTracerRun();
 }
 
 PictureRecord pictureAsItStands() {
     PictureRecord record = viewer.picture;
     if (viewer.portrait.running) appendPortraitRuns(record, viewer.portrait);
+    if (viewer.manifolds.running) countManifolds(record);
     return record;
 }
 

@@ -7,7 +7,7 @@
 #include "resources/ids.h"
 #include "ui/viewer.h"
 
-bool runInProgress() { return viewer.tracer.running || viewer.portrait.running; }
+bool runInProgress() { return viewer.tracer.running || viewer.portrait.running || viewer.manifolds.running; }
 
 void appendPortraitRuns(PictureRecord& record, const PortraitControl& control) {
     const std::vector<OrbitRun>& runs = control.job.runs;

@@ -119,6 +119,13 @@ std::vector<std::string> portraitForms(int columns, int rows, uint64_t iterates,
             grid + share + ", " + rate, share + ", " + rate, share};
 }
 
+std::vector<std::string> manifoldForms(int64_t p, int64_t q, uint64_t sweeps) {
+    const std::string type = std::to_string(p) + "/" + std::to_string(q);
+    const std::string count = groupedDigits(sweeps) + (sweeps == 1 ? " sweep" : " sweeps");
+    return {"Manifolds of " + type + ": " + count + " (Esc stops them)", "Manifolds of " + type + ": " + count,
+            count};
+}
+
 std::vector<std::string> pictureForms(uint64_t iterates) {
     const std::string count = groupedDigits(iterates) + " iterates";
     return {"Picture: " + count, count};
@@ -232,7 +239,10 @@ void refreshStatus(HWND client) {
     // change interrupts a run); the counter holds the current stretch.
     const uint64_t stretchInView = tracer.inView.load(std::memory_order_acquire);
     const uint64_t stretch = tracer.iterates.load(std::memory_order_relaxed);
-    if (viewer.portrait.running) {
+    if (viewer.manifolds.running && !viewer.picture.periodic.empty()) {
+        const PeriodicDrawing& line = viewer.picture.periodic.back();
+        setForms(frame, STATUS_RUN, manifoldForms(line.p, line.q, viewer.manifolds.sweeps.load()));
+    } else if (viewer.portrait.running) {
         const PortraitSettings& grid = viewer.portraitSettings;
         const uint64_t drawn = viewer.portrait.progress.iterates.load(std::memory_order_relaxed);
         const double seconds = steadySeconds() - viewer.portraitStartSeconds;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/manifolds.h"
 #include "engine/picture.h"
 #include "engine/portrait.h"
 #include "engine/tracer.h"
@@ -72,6 +73,11 @@ struct ViewerState {
     // earlier stretches that fell in the view.
     PlotJ plotJ = PlotJ::AsIs;
     uint64_t runInView = 0;
+    // Periodic Orbits: the manifolds drawn in the background, and the type
+    // the dialog offers next.
+    ManifoldControl manifolds;
+    int64_t periodicP = 1;
+    int64_t periodicQ = 1;
 };
 
 // Posted by a resize, whose handler runs inside the window system's layout
@@ -135,6 +141,16 @@ void stopPortraitRun();
 // The runs of the portrait as far as progress.drawn says, appended to a
 // record in seed order; runs that drew nothing are left out.
 void appendPortraitRuns(PictureRecord& record, const PortraitControl& control);
+// Periodic Orbits: the dialog, whose orbits found are marked on the plot,
+// then the manifolds of the hyperbolic one in the background. They end by
+// themselves (WM_MANIFOLDSDONE) or as an orbit is stopped; their record line
+// then counts the sweeps drawn.
+void showPeriodicOrbits(HWND client);
+void onManifoldsDone(HWND client);
+void stopManifoldRun();
+// The sweeps drawn so far into the record's manifolds line, which goes when
+// none is; read inside the critical section, they match the pels.
+void countManifolds(PictureRecord& record);
 // Save Picture and Open Picture, and the opening of a chosen file that Open
 // Picture and a picture named on the command line share.
 void savePicture(HWND client);
@@ -220,6 +236,8 @@ std::string groupedDigits(uint64_t n);
 std::vector<std::string> runningForms(OrbitPoint start, int jDecimals, int thetaDecimals, uint64_t iterates,
                                       uint64_t inView, double iteratesPerSecond);
 std::string pictureText(uint64_t iterates);
+// The manifolds of p/q being drawn, with the sweeps drawn so far.
+std::vector<std::string> manifoldForms(int64_t p, int64_t q, uint64_t sweeps);
 std::vector<std::string> pictureForms(uint64_t iterates);
 // The rotation number of the tracer's orbit in the status line: counted over
 // its first STATUS_ROTATION_POINTS points, once it has drawn them, or over

@@ -159,6 +159,66 @@ TEST(PictureRecord, WrapLineRoundTripsAndIsOffWithoutIt) {
 }
 
 // One empty line may follow the end line, as the format allows.
+// Periodic and manifolds lines stand where they were drawn among the orbits,
+// and come back there; every field is checked.
+TEST(PictureRecord, PeriodicLinesRoundTripInTheirPlaceAmongTheOrbits) {
+    PictureRecord r = sample();
+    using Kind = PeriodicDrawing::Kind;
+    r.periodic = {{Kind::Marks, 0, 1, 1, 0, 0, 0},
+                  {Kind::Manifolds, 1, 2, 4, 7, 604, 0},
+                  {Kind::Marks, 6181, 10000, 0, 0, 0, 2},
+                  {Kind::Manifolds, 10000, 10000, 15, 1, PICTURE_MAX_SWEEPS, 3}};
+    r.periodic[3].q = 1;
+    r.periodic[3].p = 1;
+    const std::string text = formatPicture(r);
+    EXPECT_NE(text.find("\nperiodic 0 1 1\nmanifolds 1 2 4 7 604\norbit "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nperiodic 6181 10000 0\norbit "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nmanifolds 1 1 15 1 1000000\nend\n"), std::string::npos) << text;
+    PictureRecord read;
+    std::string error;
+    ASSERT_TRUE(parsePicture(text, COLORS, &read, &error)) << error;
+    EXPECT_EQ(read.periodic, r.periodic);
+    EXPECT_EQ(formatPicture(read), text);
+
+    const std::string good = "dezorir-picture 2\nk 1\nranges 0 0 1 1\nperiodic 1 2 4\nend\n";
+    ASSERT_TRUE(parsePicture(good, COLORS, &read, &error)) << error;
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"periodic 1 2", "must read \"periodic P Q COLOR\""},
+        {"periodic 1 2 4 5", "must read \"periodic P Q COLOR\""},
+        {"manifolds 1 2 4 1", "must read \"manifolds P Q"},
+        {"periodic 0 0 4", "Q from 1 to 10000"},
+        {"periodic 1 10001 4", "Q from 1 to 10000"},
+        {"periodic 3 2 4", "P from 0 to Q"},
+        {"periodic -1 2 4", "P from 0 to Q"},
+        {"periodic 1 2.0 4", "Q from 1 to 10000"},
+        {"periodic 2 4 4", "lowest terms"},
+        {"periodic 0 2 4", "lowest terms"},
+        {"periodic 1 2 16", "sixteen colours"},
+        {"manifolds 1 2 4 x 9", "sixteen colours"},
+        {"manifolds 1 2 4 1 0", "from 1 to 1000000"},
+        {"manifolds 1 2 4 1 1000001", "from 1 to 1000000"},
+        {"manifolds 1 2 4 1 1e3", "from 1 to 1000000"},
+    };
+    for (const Case& c : cases) {
+        std::string bad = good;
+        bad.replace(bad.find("periodic 1 2 4"), 14, c.line);
+        PictureRecord kept = r;
+        std::string why;
+        EXPECT_FALSE(parsePicture(bad, COLORS, &kept, &why)) << c.line;
+        EXPECT_NE(why.find("line 4 of the picture record"), std::string::npos) << why;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.line << ": " << why;
+        EXPECT_EQ(kept.periodic, r.periodic);
+    }
+    // Before the ranges they are no line of the record.
+    PictureRecord kept;
+    EXPECT_FALSE(parsePicture("dezorir-picture 2\nk 1\nperiodic 1 2 4\nranges 0 0 1 1\nend\n", COLORS, &kept,
+                              &error));
+}
+
 TEST(PictureRecord, TakesOneEmptyLineAfterTheEnd) {
     PictureRecord read;
     std::string error;

@@ -69,6 +69,7 @@ TEST(MainMenu, HoldsEveryItemWithItsTextStyleAndAttributeInMenuOrder) {
         {20, 24, "~Portrait...\tP", MIS_TEXT, 0},
         {20, 26, "~Wrap J \tW", MIS_TEXT, 0},
         {20, 28, "Keep ~Orbits", MIS_TEXT, 0},
+        {20, 29, "Periodic Or~bits... \tB", MIS_TEXT, 0},
         {0, 30, "~Range", BAR, 0},
         {30, 33, "Zoom ~In \t<", MIS_TEXT, 0},
         {30, 32, "Zoom ~Out \t>", MIS_TEXT, 0},
@@ -121,6 +122,7 @@ const BarItem BAR_ITEMS[] = {
     {"Set K Exactly", IDM_OPTIONS, 3, 'x', ORBIT_RUNNING, "dialog 500"},
     {"Portrait", IDM_OPTIONS, 4, 'p', ORBIT_RUNNING, "dialog 900"},
     {"Wrap J", IDM_OPTIONS, 5, 'w', ORBIT_RUNNING, "plot cleared"},
+    {"Periodic Orbits", IDM_OPTIONS, 7, 'b', ORBIT_RUNNING, "dialog 1400"},
     {"Zoom In", IDM_RANGE, 1, 'i', RECTANGLE, "zoomed in"},
     {"Zoom Out", IDM_RANGE, 2, 'o', RECTANGLE, "zoomed out"},
     {"Zoom Back", IDM_RANGE, 3, 'b', RECTANGLE, "zoomed out"},
@@ -159,7 +161,7 @@ protected:
         ULONG dialogShown = 0;
         TestClearFileDialogs();
         for (ULONG id : {DLG_COLOR, DLG_RANGES, DLG_KFACTOR, DLG_ABOUT, DLG_KEXACT, DLG_STARTORBIT, DLG_PICTURESIZE,
-                        DLG_PORTRAIT, DLG_ORBITINFO})
+                        DLG_PORTRAIT, DLG_ORBITINFO, DLG_PERIODIC})
             TestOnDialog(id, [&dialogShown, id](HWND dialog) {
                 dialogShown = id;
                 WinDismissDlg(dialog, DID_CANCEL);

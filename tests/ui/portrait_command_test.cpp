@@ -19,38 +19,6 @@ constexpr uint64_t ENDLESS = PORTRAIT_MAX_ITERATES;
 
 class PortraitCommandTest : public ViewerTest {
 protected:
-    std::vector<ULONG> bitmapPels(const BackingBitmap& b) {
-        std::vector<ULONG> pels;
-        for (LONG y = 0; y < viewer.clientSize.cy; ++y)
-            for (LONG x = 0; x < viewer.clientSize.cx; ++x) pels.push_back(TestQueryBitmapPel(b.hbm, x, y));
-        return pels;
-    }
-
-    // The record drawn by one thread, run after run, onto a blank bitmap laid
-    // out as the window is.
-    std::vector<ULONG> replayed(const PictureRecord& record) {
-        BackingBitmap b;
-        recreateBackingBitmap(b, client, viewer.clientSize);
-        PlotFrame frame;
-        layoutSurface(b.hps, viewer.clientSize, record.ranges, frame);
-        replayPicture(record, frame, b.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; });
-        std::vector<ULONG> pels = bitmapPels(b);
-        destroyBackingBitmap(b);
-        return pels;
-    }
-
-    // The orbit pels agree with the record, pel for pel.
-    void expectPelsOfTheRecord() {
-        const std::vector<ULONG> shown = bitmapPels(viewer.backing);
-        const std::vector<ULONG> expected = replayed(viewer.picture);
-        int differ = 0;
-        for (size_t i = 0; i < shown.size(); ++i)
-            if (shown[i] != expected[i] && differ++ < 5)
-                ADD_FAILURE() << "pel " << i % viewer.clientSize.cx << ", " << i / viewer.clientSize.cx << ": "
-                              << std::hex << shown[i] << " where the replay has " << expected[i];
-        EXPECT_EQ(differ, 0);
-    }
-
     // A portrait that will not end by itself, drawing for a while.
     void startEndlessPortrait(int side = 16) {
         portraitByKey(PortraitSettings{side, side, ENDLESS, true});

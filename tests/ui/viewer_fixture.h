@@ -14,10 +14,12 @@
 
 #include "dialogs/portrait.h"
 #include "engine/orbit.h"
+#include "engine/replay.h"
 #include "engine/vector_state.h"
 #include "platform/doscalls.h"
 #include "platform/pmgpi.h"
 #include "platform/testing.h"
+#include "plot/repaint.h"
 #include "resources/ids.h"
 #include "ui/viewer.h"
 
@@ -134,6 +136,38 @@ protected:
             TestPressKey(WinWindowFromID(dialog, IDD_PORTRAIT_ITERATES), TEST_KEY_RETURN);
         });
         TestKey(client, TEST_KEY_P, 0, "p");
+    }
+
+    std::vector<ULONG> bitmapPels(const BackingBitmap& b) {
+        std::vector<ULONG> pels;
+        for (LONG y = 0; y < viewer.clientSize.cy; ++y)
+            for (LONG x = 0; x < viewer.clientSize.cx; ++x) pels.push_back(TestQueryBitmapPel(b.hbm, x, y));
+        return pels;
+    }
+
+    // The record drawn by one thread, run after run, onto a blank bitmap laid
+    // out as the window is.
+    std::vector<ULONG> replayed(const PictureRecord& record) {
+        BackingBitmap b;
+        recreateBackingBitmap(b, client, viewer.clientSize);
+        PlotFrame frame;
+        layoutSurface(b.hps, viewer.clientSize, record.ranges, frame);
+        replayPicture(record, frame, b.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; });
+        std::vector<ULONG> pels = bitmapPels(b);
+        destroyBackingBitmap(b);
+        return pels;
+    }
+
+    // The plot's pels agree with the record, pel for pel.
+    void expectPelsOfTheRecord() {
+        const std::vector<ULONG> shown = bitmapPels(viewer.backing);
+        const std::vector<ULONG> expected = replayed(viewer.picture);
+        int differ = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != expected[i] && differ++ < 5)
+                ADD_FAILURE() << "pel " << i % viewer.clientSize.cx << ", " << i / viewer.clientSize.cx << ": "
+                              << std::hex << shown[i] << " where the replay has " << expected[i];
+        EXPECT_EQ(differ, 0);
     }
 
     // Dispatches the messages posted up to now, as the message loop would.
