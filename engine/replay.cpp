@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/orbit.h"
+#include "engine/portrait_workers.h"
 #include "engine/vector_state.h"
 #include "platform/pmgpi.h"
 #include "plot/bitmap.h"
@@ -72,8 +73,8 @@ OrbitPoint traceWith(MapSine sine, PlotJ plot, Args&&... args) {
 
 }  // namespace
 
-bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
-                   const std::function<bool(uint64_t, uint64_t)>& progress, std::vector<OrbitPoint>* reached) {
+bool replayPictureInTurn(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
+                         const std::function<bool(uint64_t, uint64_t)>& progress, std::vector<OrbitPoint>* reached) {
     prepare(first, frame);
     if (second) prepare(second, frame);
     const FixedK control{record.k};
@@ -126,6 +127,27 @@ bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS firs
             if (reached) (*reached)[r] = end;
         }
         done += run.iterates;
+    }
+    return true;
+}
+
+bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
+                   const std::function<bool(uint64_t, uint64_t)>& progress, std::vector<OrbitPoint>* reached,
+                   int workers) {
+    if (!portraitSpacesHaveWriters(first, second))
+        return replayPictureInTurn(record, frame, first, second, progress, reached);
+    if (reached) reached->assign(record.runs.size(), OrbitPoint{UNKNOWN_END, UNKNOWN_END});
+    const PortraitJob job{record.k, frame, record.runs, record.sine, record.plotJ};
+    const uint64_t total = pictureIterates(record);
+    PortraitProgress drawn;
+    const bool whole = drawPortraitWatched(job, first, second, workers > 0 ? workers : portraitWorkerCount(), drawn,
+                                           REPLAY_PROGRESS_STEP, [&](uint64_t done) { return progress(done, total); });
+    if (!whole) return false;
+    if (reached) *reached = drawn.reached;
+    // As after drawing the runs in turn: the last run's colour.
+    if (!record.runs.empty()) {
+        GpiSetColor(first, record.runs.back().colorIndex);
+        if (second) GpiSetColor(second, record.runs.back().colorIndex);
     }
     return true;
 }

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/portrait_placement.h"
 #include "engine/replay.h"
+#include "hwy/targets.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "platform/testing.h"
@@ -195,10 +197,10 @@ TEST_F(PortraitTest, AWrappedPortraitEqualsTheWrappedReplayOfItsRuns) {
 }
 
 // Up to 256 seeds and beyond, which the engine tells apart (owners of one
-// byte and of two), placed each way the processor offers.
+// byte and of two), placed and stepped in each instruction set the processor
+// runs.
 TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
     blankBitmap();  // the frame for the job
-    const int widest = portraitPlacementLanes();
     for (const auto& [side, iterates] : {std::pair{8, uint64_t{20'000}}, std::pair{17, uint64_t{5'000}}}) {
         const PortraitJob job = chaoticJob(side, iterates);
         const std::vector<ULONG> inOrder = replayed(job.k, job.runs);
@@ -206,12 +208,12 @@ TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
         const std::vector<ULONG> reversed = replayed(job.k, std::vector<OrbitRun>(job.runs.rbegin(), job.runs.rend()));
         ASSERT_FALSE(samePels(reversed, inOrder)) << side;
 
-        for (int lanes : {8, 4, 1}) {
-            if (lanes > widest) continue;
-            setPortraitPlacementLanes(lanes);
+        for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            ASSERT_STREQ(portrait::placementTarget(), hwy::TargetName(target));
             for (int workers : {1, 2, 4}) {
                 const std::string what = std::to_string(side) + " x " + std::to_string(side) + ", " +
-                                         std::to_string(lanes) + " lanes, " + std::to_string(workers) + " workers";
+                                         hwy::TargetName(target) + ", " + std::to_string(workers) + " workers";
                 BackingBitmap& window = blankBitmap();
                 BackingBitmap& bitmap = blankBitmap();
                 PortraitProgress progress;
@@ -223,7 +225,7 @@ TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
                 EXPECT_EQ(progress.iterates.load(), job.runs.size() * iterates);
             }
         }
-        setPortraitPlacementLanes(widest);
+        hwy::SetSupportedTargetsForTest(0);
     }
 }
 

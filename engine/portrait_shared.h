@@ -1,0 +1,107 @@
+// What the parts of the portrait engine share: the spaces with their pel
+// owners, the portrait its workers draw together, and a worker's batch of
+// iterates on its way to the critical section.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "engine/portrait.h"
+#include "platform/pmgpi.h"
+
+namespace portrait {
+
+// A worker computes this many iterates, all its orbits together, outside the
+// critical section and then writes them in one stay inside it. Larger
+// batches make the section's cost per iterate smaller; this size keeps a
+// stay in it to some ten microseconds.
+inline constexpr int ITERATES_PER_BATCH = 2048;
+
+// For each pel of a space, the last run that set it: the run's number, 0
+// also while no run has set it. Workers read them outside the critical
+// section, so every access is atomic; and owners that a new surface replaced
+// stay until the portrait ends, since a worker may still be reading them.
+template <class Owner>
+struct OwnerTable {
+    std::vector<Owner> now;
+    std::vector<std::vector<Owner>> replaced;
+};
+
+// A presentation space with its writer, the RGB value of each run's colour on
+// it, and its owners, in the unsigned type of ownerSize bytes.
+struct Space {
+    HPS hps = NULLHANDLE;
+    PELWRITER writer{};
+    std::vector<uint32_t> rgb;
+    OwnerTable<uint8_t> owners1;
+    OwnerTable<uint16_t> owners2;
+    OwnerTable<uint32_t> owners4;
+};
+
+// What the workers of one portrait share. The spaces, the owners and
+// progress.drawn are touched only inside the critical section.
+struct Portrait {
+    const PortraitJob& job;
+    PortraitProgress& progress;
+    std::atomic<size_t> nextSeed{0};
+    Space spaces[2]{};
+    int spaceCount = 1;
+    // The two writers place every position on the same pel with the same
+    // stride, so one owner decides for both.
+    bool samePlaces = false;
+    // Counts the queries of the writers, so that a worker knows whether the
+    // places it computed outside the section still hold.
+    uint32_t layout = 0;
+    // When the writers were last flushed.
+    std::chrono::steady_clock::time_point flushed{};
+    // The owners take the fewest bytes that number every run: the fewer, the
+    // more of them the processor's caches hold, and looking an owner up is
+    // most of the drawing's cost.
+    size_t ownerSize = 4;
+    // Set inside the section when the spaces may be gone: the workers write
+    // nothing more and end.
+    bool abandoned = false;
+    // A watcher waiting on `wakes` is woken each time the iterates drawn pass
+    // a multiple of wakeEvery (never while 0), and when a worker ends.
+    uint64_t wakeEvery = 0;
+    std::atomic<uint32_t> wakes{0};
+    std::atomic<int> endedWorkers{0};  // of those on threads of their own
+    // The orbits a worker steps together.
+    int blockOrbits = PORTRAIT_ORBITS_PER_WORKER;
+};
+
+// The iterates a worker computed since its last stay in the section, in the
+// order computed, and those whose pel on the first space the clip lets
+// through, with the offset of that pel. The placed arrays have room for a
+// whole vector stored past the last one.
+struct Batch {
+    std::vector<double> j = std::vector<double>(ITERATES_PER_BATCH);
+    std::vector<double> theta = std::vector<double>(ITERATES_PER_BATCH);
+    std::vector<uint32_t> run = std::vector<uint32_t>(ITERATES_PER_BATCH);
+    int size = 0;
+    std::vector<uint32_t> placedOffset = std::vector<uint32_t>(ITERATES_PER_BATCH);
+    std::vector<uint32_t> placedRun = std::vector<uint32_t>(ITERATES_PER_BATCH);
+    int placed = 0;
+    // Those placed whose pels are to be set.
+    std::vector<uint32_t> setOffset = std::vector<uint32_t>(ITERATES_PER_BATCH);
+    std::vector<uint32_t> setRun = std::vector<uint32_t>(ITERATES_PER_BATCH);
+    // The iterates of each run in the batch, and the point they reached.
+    struct Count {
+        uint32_t run;
+        uint64_t iterates;
+        OrbitPoint reached;
+    };
+    std::vector<Count> counts;
+    // The writer the offsets were computed with, its layout number, the
+    // owners of the first space then, and the pels of the second where it
+    // places alike.
+    PELWRITER placement{};
+    uint32_t layout = 0;
+    size_t ownerSize = 1;
+    const void* owners = nullptr;
+    uint32_t* secondPels = nullptr;
+};
+
+}  // namespace portrait
