@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "engine/lanes/step_block.h"
 #include "engine/orbit.h"
 
 namespace portrait {
@@ -15,6 +16,10 @@ namespace portrait {
 // step.
 template <MapSine Sine>
 void stepBlockWith(double k, size_t count, int rounds, double* j, double* theta, double* pathJ, double* pathTheta) {
+    if constexpr (Sine == MapSine::Exact) {
+        stepOrbitBlock(k, count, rounds, j, theta, pathJ, pathTheta);
+        return;
+    }
     for (int r = 0; r < rounds; ++r) {
         for (size_t i = 0; i < count; ++i) {
             *pathJ++ = j[i];

@@ -17,7 +17,7 @@
 #include "engine/exact_sine.h"
 #include "engine/portrait.h"
 #include "engine/replay.h"
-#include "hwy/targets.h"
+#include "engine/lanes/step_block.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "platform/testing.h"
@@ -210,16 +210,16 @@ TEST_F(GoldenTest, APortraitDrawnByItsWorkersIsTheKeptOne) {
     const std::vector<Golden> all = goldens();
     const Golden& g = all.back();
     std::vector<OrbitPoint> reached;
-    for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
-        hwy::SetSupportedTargetsForTest(target);
-        SCOPED_TRACE(hwy::TargetName(target));
+    for (const LaneTarget& target : laneTargets()) {
+        selectLaneTarget(target.bits);
+        SCOPED_TRACE(target.name);
         EXPECT_EQ(sha256(draw(g.record, true, &reached)), g.pels);
         ASSERT_EQ(reached.size(), g.ends.size());
         for (size_t i = 0; i < reached.size(); ++i)
             EXPECT_EQ(bitsOf(reached[i].j) + " " + bitsOf(reached[i].theta), std::string(g.ends[i][0]) + " " + g.ends[i][1])
                 << "run " << i;
     }
-    hwy::SetSupportedTargetsForTest(0);
+    selectLaneTarget(0);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "engine/portrait_placement.h"
 #include "engine/replay.h"
-#include "hwy/targets.h"
+#include "engine/lanes/step_block.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "platform/testing.h"
@@ -208,12 +208,12 @@ TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
         const std::vector<ULONG> reversed = replayed(job.k, std::vector<OrbitRun>(job.runs.rbegin(), job.runs.rend()));
         ASSERT_FALSE(samePels(reversed, inOrder)) << side;
 
-        for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
-            hwy::SetSupportedTargetsForTest(target);
-            ASSERT_STREQ(portrait::placementTarget(), hwy::TargetName(target));
+        for (const LaneTarget& target : laneTargets()) {
+            selectLaneTarget(target.bits);
+            ASSERT_STREQ(portrait::placementTarget(), target.name);
             for (int workers : {1, 2, 4}) {
                 const std::string what = std::to_string(side) + " x " + std::to_string(side) + ", " +
-                                         hwy::TargetName(target) + ", " + std::to_string(workers) + " workers";
+                                         target.name + std::string(", ") + std::to_string(workers) + " workers";
                 BackingBitmap& window = blankBitmap();
                 BackingBitmap& bitmap = blankBitmap();
                 PortraitProgress progress;
@@ -225,7 +225,7 @@ TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
                 EXPECT_EQ(progress.iterates.load(), job.runs.size() * iterates);
             }
         }
-        hwy::SetSupportedTargetsForTest(0);
+        selectLaneTarget(0);
     }
 }
 
