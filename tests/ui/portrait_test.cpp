@@ -100,12 +100,35 @@ protected:
     }
 
     // The pels of the runs drawn one after another, with the given counts,
-    // on a blank bitmap or on the one given.
-    std::vector<ULONG> replayed(double k, const std::vector<OrbitRun>& runs, BackingBitmap* onto = nullptr) {
+    // on a blank bitmap or on the one given: written plainly here, one step
+    // and one GpiSetPel after another, so that the engine's workers and lanes
+    // are compared with something they have no part in. Each run's end point
+    // goes to *ends when given.
+    std::vector<ULONG> replayed(const PictureRecord& record, BackingBitmap* onto = nullptr,
+                                std::vector<OrbitPoint>* ends = nullptr) {
         BackingBitmap& b = onto ? *onto : blankBitmap();
-        replayPicture(PictureRecord{k, ViewRanges{}, runs}, plotFrame, b.hps, NULLHANDLE,
-                      [](uint64_t, uint64_t) { return true; });
+        const SIZEL pageSize{0, 0};
+        GpiSetPS(b.hps, &pageSize, PU_HIMETRIC);
+        setPlotClip(b.hps, plotFrame);
+        if (ends) ends->clear();
+        for (const OrbitRun& run : record.runs) {
+            GpiSetColor(b.hps, run.colorIndex);
+            OrbitPoint p = run.start;
+            for (uint64_t n = 0; n < run.iterates; ++n) {
+                const double j = record.plotJ == PlotJ::Wrapped ? wrapAction(p.j) : p.j;
+                const PagePoint page = worldToPage(plotFrame, j, p.theta);
+                const POINTL point{page.x, page.y};
+                GpiSetPel(b.hps, &point);
+                p = record.sine == MapSine::System ? stepStandardMapSystemSine(p, record.k)
+                                                   : stepStandardMap(p, record.k);
+            }
+            if (ends) ends->push_back(p);
+        }
+        resetPlotClip(b.hps);
         return pelsOf(b);
+    }
+    std::vector<ULONG> replayed(double k, const std::vector<OrbitRun>& runs, BackingBitmap* onto = nullptr) {
+        return replayed(PictureRecord{k, ViewRanges{}, runs}, onto);
     }
 
     // Dispatches the posted messages up to now; true if WM_PORTRAITDONE was one.
@@ -291,6 +314,10 @@ TEST_F(PortraitTest, AStopMidWayLeavesThePelsOfTheDrawnCounts) {
         progress.stop.store(true);
         drawing.join();
         EXPECT_FALSE(whole);
+        // Every worker has ended: nothing changes any more.
+        const std::vector<ULONG> atReturn = pelsOf(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(samePels(pelsOf(window), atReturn)) << workers << " workers";
 
         std::vector<OrbitRun> runs = job.runs;
         uint64_t sum = 0;
@@ -303,6 +330,82 @@ TEST_F(PortraitTest, AStopMidWayLeavesThePelsOfTheDrawnCounts) {
         const std::vector<ULONG> expected = replayed(job.k, runs);
         EXPECT_TRUE(samePels(pelsOf(window), expected)) << workers << " workers, first space";
         EXPECT_TRUE(samePels(pelsOf(bitmap), expected)) << workers << " workers, second space";
+    }
+}
+
+// A record's runs of many lengths (none, shorter than a block's round, and
+// long), drawn by the workers in parallel on every target, with 1, 2 and 4
+// workers: the pels of drawing them in turn and each run's end point, with
+// the map's own sine, with Wrap J, and with the system sine of version 1.
+TEST_F(PortraitTest, AReplayEqualsTheRunsDrawnInTurnOnEveryTargetAndWorkerCount) {
+    blankBitmap();
+    std::vector<OrbitRun> runs = chaoticJob(7, 0).runs;
+    for (size_t n = 0; n < runs.size(); ++n) runs[n].iterates = (n * 7919) % 9000 + (n % 5 == 0 ? 0 : n % 3);
+    runs[3].iterates = 0;
+    runs[4].iterates = 1;
+    struct Case {
+        MapSine sine;
+        PlotJ plot;
+        double k;
+    };
+    for (const Case& c : {Case{MapSine::Exact, PlotJ::AsIs, 0.97}, Case{MapSine::Exact, PlotJ::Wrapped, 1.2},
+                          Case{MapSine::System, PlotJ::AsIs, 0.97}}) {
+        const PictureRecord record{c.k, ViewRanges{}, runs, c.sine, c.plot};
+        std::vector<OrbitPoint> ends;
+        const std::vector<ULONG> expected = replayed(record, nullptr, &ends);
+        for (const LaneTarget& target : laneTargets()) {
+            selectLaneTarget(target.bits);
+            for (int workers : {1, 2, 4}) {
+                const std::string what = std::string(target.name) + ", " + std::to_string(workers) + " workers, K " +
+                                         std::to_string(c.k) + (c.plot == PlotJ::Wrapped ? ", wrapped" : "") +
+                                         (c.sine == MapSine::System ? ", system sine" : "");
+                BackingBitmap& window = blankBitmap();
+                BackingBitmap& bitmap = blankBitmap();
+                std::vector<OrbitPoint> reached;
+                EXPECT_TRUE(replayPicture(record, plotFrame, window.hps, bitmap.hps,
+                                          [](uint64_t, uint64_t) { return true; }, &reached, workers))
+                    << what;
+                EXPECT_TRUE(samePels(pelsOf(window), expected)) << what << ", first space";
+                EXPECT_TRUE(samePels(pelsOf(bitmap), expected)) << what << ", second space";
+                ASSERT_EQ(reached.size(), ends.size()) << what;
+                for (size_t n = 0; n < ends.size(); ++n) {
+                    EXPECT_EQ(reached[n].j, ends[n].j) << what << ", run " << n;
+                    EXPECT_EQ(reached[n].theta, ends[n].theta) << what << ", run " << n;
+                }
+            }
+        }
+        selectLaneTarget(0);
+    }
+}
+
+// The progress function is asked every REPLAY_PROGRESS_STEP iterates with
+// counts that grow; when it says false the replay returns false and no pel
+// changes after that, since it may have let the spaces go.
+TEST_F(PortraitTest, AReplayReportsItsProgressAndACancelEndsItsWorkers) {
+    blankBitmap();
+    const PictureRecord record{0.97, ViewRanges{}, chaoticJob(4, 2 * REPLAY_PROGRESS_STEP).runs};
+    const uint64_t total = pictureIterates(record);
+    for (int workers : {1, 2, 4}) {
+        BackingBitmap& window = blankBitmap();
+        std::vector<uint64_t> asked;
+        const bool done = replayPicture(
+            record, plotFrame, window.hps, NULLHANDLE,
+            [&](uint64_t n, uint64_t all) {
+                EXPECT_EQ(all, total);
+                asked.push_back(n);
+                return asked.size() < 3;
+            },
+            nullptr, workers);
+        EXPECT_FALSE(done) << workers << " workers";
+        ASSERT_EQ(asked.size(), 3u) << workers << " workers";
+        for (size_t i = 0; i < asked.size(); ++i) {
+            EXPECT_GE(asked[i], (i + 1) * REPLAY_PROGRESS_STEP) << workers << " workers";
+            EXPECT_LT(asked[i], total) << workers << " workers";
+            if (i > 0) EXPECT_GT(asked[i] / REPLAY_PROGRESS_STEP, asked[i - 1] / REPLAY_PROGRESS_STEP);
+        }
+        const std::vector<ULONG> atReturn = pelsOf(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(samePels(pelsOf(window), atReturn)) << workers << " workers";
     }
 }
 
