@@ -53,8 +53,14 @@ void dropOwned(Batch& b) {
     const Owner* owner = static_cast<const Owner*>(b.owners);
     uint32_t* offset = b.placedOffset.data();
     uint32_t* runs = b.placedRun.data();
+    // The owners of a large picture are far beyond the caches, and where an
+    // iterate lands is as good as random: each is fetched well ahead.
+    constexpr int AHEAD = 32;
+    const int placed = b.placed;
+    for (int i = 0; i < std::min(placed, AHEAD); ++i) __builtin_prefetch(owner + offset[i]);
     int kept = 0;
-    for (int i = 0; i < b.placed; ++i) {
+    for (int i = 0; i < placed; ++i) {
+        if (i + AHEAD < placed) __builtin_prefetch(owner + offset[i + AHEAD]);
         const uint32_t at = offset[i];
         const uint32_t run = runs[i];
         offset[kept] = at;
