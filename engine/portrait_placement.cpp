@@ -28,11 +28,19 @@ inline int placeOne(Batch& b, int i, const PELWRITER& w, const PlotFrame& f, int
 // operations in the same order as worldToPage and GpiPlacePel. A group with
 // a page position that does not fit 32 bits (or is not a number) is placed
 // one by one, where truncateToPage decides what it becomes.
+// The kept lanes are packed in a register and stored whole, which is much
+// faster than storing only them; the placed arrays have room for that.
 int PlaceLanes(Batch& b, const PELWRITER& w, const PlotFrame& f) {
     const hn::ScalableTag<double> d;
     const hn::Rebind<int32_t, decltype(d)> di;
     const hn::Rebind<uint32_t, decltype(d)> du;
     const size_t lanes = hn::Lanes(d);
+    HWY_DASSERT(lanes <= PLACEMENT_ROOM);
+    const double* jIn = b.j.data();
+    const double* thetaIn = b.theta.data();
+    const uint32_t* runIn = b.run.data();
+    uint32_t* offsetOut = b.placedOffset.data();
+    uint32_t* runOut = b.placedRun.data();
     const auto jMin = hn::Set(d, f.jMin), jScale = hn::Set(d, f.jScale);
     const auto leftMargin = hn::Set(d, static_cast<double>(f.leftMargin));
     const auto thetaMin = hn::Set(d, f.thetaMin), thetaScale = hn::Set(d, f.thetaScale);
@@ -47,8 +55,8 @@ int PlaceLanes(Batch& b, const PELWRITER& w, const PlotFrame& f) {
     int n = 0;
     size_t i = 0;
     for (; i + lanes <= static_cast<size_t>(b.size); i += lanes) {
-        const auto pageXd = hn::Add(hn::Mul(hn::Sub(hn::LoadU(d, &b.j[i]), jMin), jScale), leftMargin);
-        const auto pageYd = hn::Add(hn::Mul(hn::Sub(hn::LoadU(d, &b.theta[i]), thetaMin), thetaScale), bottomMargin);
+        const auto pageXd = hn::Add(hn::Mul(hn::Sub(hn::LoadU(d, jIn + i), jMin), jScale), leftMargin);
+        const auto pageYd = hn::Add(hn::Mul(hn::Sub(hn::LoadU(d, thetaIn + i), thetaMin), thetaScale), bottomMargin);
         const auto fits = hn::And(hn::And(hn::Gt(pageXd, above), hn::Lt(pageXd, below)),
                                   hn::And(hn::Gt(pageYd, above), hn::Lt(pageYd, below)));
         if (!hn::AllTrue(d, fits)) {
@@ -69,8 +77,9 @@ int PlaceLanes(Batch& b, const PELWRITER& w, const PlotFrame& f) {
                                       hn::And(hn::Gt(y, clipBottom), hn::Lt(y, clipTop))));
         const auto offset = hn::Add(hn::Mul(hn::Sub(lastRow, y), stride), x);
         const auto keep = hn::RebindMask(du, inside);
-        hn::CompressBlendedStore(hn::BitCast(du, offset), keep, du, &b.placedOffset[n]);
-        n += static_cast<int>(hn::CompressBlendedStore(hn::LoadU(du, &b.run[i]), keep, du, &b.placedRun[n]));
+        hn::StoreU(hn::Compress(hn::BitCast(du, offset), keep), du, offsetOut + n);
+        hn::StoreU(hn::Compress(hn::LoadU(du, runIn + i), keep), du, runOut + n);
+        n += static_cast<int>(hn::CountTrue(du, keep));
     }
     for (; i < static_cast<size_t>(b.size); ++i) n = placeOne(b, static_cast<int>(i), w, f, n);
     return n;

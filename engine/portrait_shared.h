@@ -18,6 +18,10 @@ namespace portrait {
 // batches make the section's cost per iterate smaller; this size keeps a
 // stay in it to some ten microseconds.
 inline constexpr int ITERATES_PER_BATCH = 2048;
+// Room past the last placed iterate for a whole vector of 32-bit lanes at
+// half the widest vector of doubles Highway knows, which the placement
+// stores in one piece.
+inline constexpr int PLACEMENT_ROOM = 64;
 
 // For each pel of a space, the last run that set it: the run's number, 0
 // also while no run has set it. Workers read them outside the critical
@@ -74,15 +78,14 @@ struct Portrait {
 
 // The iterates a worker computed since its last stay in the section, in the
 // order computed, and those whose pel on the first space the clip lets
-// through, with the offset of that pel. The placed arrays have room for a
-// whole vector stored past the last one.
+// through, with the offset of that pel.
 struct Batch {
     std::vector<double> j = std::vector<double>(ITERATES_PER_BATCH);
     std::vector<double> theta = std::vector<double>(ITERATES_PER_BATCH);
     std::vector<uint32_t> run = std::vector<uint32_t>(ITERATES_PER_BATCH);
     int size = 0;
-    std::vector<uint32_t> placedOffset = std::vector<uint32_t>(ITERATES_PER_BATCH);
-    std::vector<uint32_t> placedRun = std::vector<uint32_t>(ITERATES_PER_BATCH);
+    std::vector<uint32_t> placedOffset = std::vector<uint32_t>(ITERATES_PER_BATCH + PLACEMENT_ROOM);
+    std::vector<uint32_t> placedRun = std::vector<uint32_t>(ITERATES_PER_BATCH + PLACEMENT_ROOM);
     int placed = 0;
     // Those placed whose pels are to be set.
     std::vector<uint32_t> setOffset = std::vector<uint32_t>(ITERATES_PER_BATCH);
