@@ -228,6 +228,14 @@ void BM_ReplayParallel(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayParallel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
+// The workers' way on one core: the vector lanes without the parallel threads.
+void BM_ReplayOneWorker(benchmark::State& state) {
+    timeReplay(state, [](const PictureRecord& record, const PlotFrame& frame, HPS hps) {
+        replayPicture(record, frame, hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; }, nullptr, 1);
+    });
+}
+BENCHMARK(BM_ReplayOneWorker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
 void BM_ReplayInTurn(benchmark::State& state) {
     timeReplay(state, [](const PictureRecord& record, const PlotFrame& frame, HPS hps) {
         replayPictureInTurn(record, frame, hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; });
@@ -267,6 +275,7 @@ int main(int argc, char** argv) {
     reporter.printRatio("BM_PortraitOnWindow/iterations:6/manual_time", "BM_BareSingleOrbitLibmSine/min_time:1.000/real_time");
     reporter.printRatio("BM_BareVectorAllCores/iterations:6/manual_time", "BM_BareSingleOrbitLibmSine/min_time:1.000/real_time");
     reporter.printRatio("BM_ReplayParallel/iterations:4/manual_time", "BM_ReplayInTurn/iterations:2/manual_time");
+    reporter.printRatio("BM_ReplayOneWorker/iterations:4/manual_time", "BM_ReplayInTurn/iterations:2/manual_time");
 
     destroyBackingBitmap(backing);
     closeBenchWindow(window);
