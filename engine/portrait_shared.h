@@ -15,9 +15,11 @@ namespace portrait {
 
 // A worker computes this many iterates, all its orbits together, outside the
 // critical section and then writes them in one stay inside it. Larger
-// batches make the section's cost per iterate smaller; this size keeps a
-// stay in it to some ten microseconds.
-inline constexpr int ITERATES_PER_BATCH = 2048;
+// batches make the section's cost per iterate smaller, and above all make
+// the workers meet at its door less often (a thread that has to sleep there
+// costs a system call or two); this size keeps a stay in it to some tens of
+// microseconds and a batch's data within the processor's second cache.
+inline constexpr int ITERATES_PER_BATCH = 8192;
 // Room past the last placed iterate for a whole vector of 32-bit lanes at
 // half the widest vector of doubles Highway knows, which the placement
 // stores in one piece.
