@@ -243,23 +243,53 @@ void BM_ReplayInTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// From a progress function's false (Cancel) until the replay has returned,
+// every worker ended, with the workers in full swing.
+void BM_CancelReplay(benchmark::State& state) {
+    BackingBitmap canvas;
+    recreateBackingBitmap(canvas, client, SIZEL{REPLAY_WIDTH, REPLAY_HEIGHT});
+    PlotFrame frame;
+    layoutSurface(canvas.hps, SIZEL{REPLAY_WIDTH, REPLAY_HEIGHT}, ViewRanges{}, frame);
+    PictureRecord record = replayRecord();
+    for (OrbitRun& run : record.runs) run.iterates = 1'000'000'000;
+    std::vector<double> took;
+    for (auto _ : state) {
+        Clock::time_point cancelled;
+        replayPicture(record, frame, canvas.hps, NULLHANDLE, [&](uint64_t done, uint64_t) {
+            if (done < 4 * REPLAY_PROGRESS_STEP) return true;
+            cancelled = Clock::now();
+            return false;
+        });
+        took.push_back(seconds(Clock::now() - cancelled));
+        state.SetIterationTime(took.back());
+    }
+    std::sort(took.begin(), took.end());
+    state.counters["median_us"] = took[took.size() / 2] * 1e6;
+    state.counters["p90_us"] = took[took.size() * 9 / 10] * 1e6;
+    state.counters["longest_us"] = took.back() * 1e6;
+    destroyBackingBitmap(canvas);
+}
+BENCHMARK(BM_CancelReplay)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
+
 // From setting stop until every worker and the background thread have ended,
 // with the portrait in full swing.
 void BM_StopPortrait(benchmark::State& state) {
     PortraitControl control;
     control.clientWindow = client;
     control.backingBitmap = &backing;
-    double longest = 0.0;
+    std::vector<double> took;
     for (auto _ : state) {
         startPortrait(control, portraitJob(1'000'000'000));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const Clock::time_point begin = Clock::now();
         stopPortrait(control);
-        const double took = seconds(Clock::now() - begin);
-        state.SetIterationTime(took);
-        longest = std::max(longest, took);
+        took.push_back(seconds(Clock::now() - begin));
+        state.SetIterationTime(took.back());
     }
-    state.counters["longest_us"] = longest * 1e6;
+    std::sort(took.begin(), took.end());
+    state.counters["median_us"] = took[took.size() / 2] * 1e6;
+    state.counters["p90_us"] = took[took.size() * 9 / 10] * 1e6;
+    state.counters["longest_us"] = took.back() * 1e6;
 }
 BENCHMARK(BM_StopPortrait)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
