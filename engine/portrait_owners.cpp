@@ -24,7 +24,7 @@ template <class Owner>
 void startOwners(Space& s) {
     OwnerTable<Owner>& t = ownersOf<Owner>(s);
     if (!t.now.empty()) t.replaced.push_back(std::move(t.now));
-    t.now = std::vector<Owner>(pelCount(s.writer));
+    t.now = typename OwnerTable<Owner>::Owners(pelCount(s.writer));
 }
 
 // Sets the pel of a run on one space unless a later run owns it already.

@@ -3,9 +3,13 @@
 // iterates on its way to the critical section.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "engine/portrait.h"
@@ -25,14 +29,41 @@ inline constexpr int ITERATES_PER_BATCH = 8192;
 // stores in one piece.
 inline constexpr int PLACEMENT_ROOM = 64;
 
+// Memory for tables that are looked up at random all over: in pages of 2 MiB
+// where the system offers them, since with pages of 4 KiB nearly every
+// lookup of a large table also misses the processor's page cache.
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    static constexpr size_t PAGE = size_t{2} << 20;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U>&) {}
+    T* allocate(size_t n) {
+        const size_t bytes = (n * sizeof(T) + PAGE - 1) / PAGE * PAGE;
+        void* p = std::aligned_alloc(PAGE, bytes);
+        if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <class U>
+    bool operator==(const LargePageAllocator<U>&) const {
+        return true;
+    }
+};
+
 // For each pel of a space, the last run that set it: the run's number, 0
 // also while no run has set it. Workers read them outside the critical
 // section, so every access is atomic; and owners that a new surface replaced
 // stay until the portrait ends, since a worker may still be reading them.
 template <class Owner>
 struct OwnerTable {
-    std::vector<Owner> now;
-    std::vector<std::vector<Owner>> replaced;
+    using Owners = std::vector<Owner, LargePageAllocator<Owner>>;
+    Owners now;
+    std::vector<Owners> replaced;
 };
 
 // A presentation space with its writer, the RGB value of each run's colour on
