@@ -1,5 +1,6 @@
 #include "engine/replay.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -134,7 +135,11 @@ bool replayPictureInTurn(const PictureRecord& record, const PlotFrame& frame, HP
 bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
                    const std::function<bool(uint64_t, uint64_t)>& progress, std::vector<OrbitPoint>* reached,
                    int workers) {
-    if (!portraitSpacesHaveWriters(first, second))
+    // One orbit gains nothing from the workers, and spaces without writers
+    // have no places for them to own.
+    const size_t orbits = static_cast<size_t>(
+        std::count_if(record.runs.begin(), record.runs.end(), [](const OrbitRun& r) { return r.iterates > 0; }));
+    if (orbits <= 1 || !portraitSpacesHaveWriters(first, second))
         return replayPictureInTurn(record, frame, first, second, progress, reached);
     if (reached) reached->assign(record.runs.size(), OrbitPoint{UNKNOWN_END, UNKNOWN_END});
     const PortraitJob job{record.k, frame, record.runs, record.sine, record.plotJ};
