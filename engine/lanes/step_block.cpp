@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 #include "engine/orbit.h"
 
@@ -162,14 +161,18 @@ std::atomic<int64_t> selectedTarget{0};
 }  // namespace
 
 std::vector<LaneTarget> laneTargets() {
-    std::vector<LaneTarget> targets;
-    // The processor's own list, not the one selected; the selection stays.
-    hwy::SetSupportedTargetsForTest(0);
-    for (int64_t bits = hwy::SupportedTargets() & HWY_TARGETS; bits != 0; bits &= bits - 1) {
-        const int64_t target = bits & -bits;
-        targets.push_back({target, hwy::TargetName(target)});
-    }
-    hwy::SetSupportedTargetsForTest(selectedTarget.load());
+    // Listed once, before anything can have been selected (the bits to select
+    // come from here), so that the list is the processor's own.
+    static const std::vector<LaneTarget> targets = [] {
+        std::vector<LaneTarget> list;
+        hwy::SetSupportedTargetsForTest(0);
+        for (int64_t bits = hwy::SupportedTargets() & HWY_TARGETS; bits != 0; bits &= bits - 1) {
+            const int64_t target = bits & -bits;
+            list.push_back({target, hwy::TargetName(target)});
+        }
+        hwy::SetSupportedTargetsForTest(selectedTarget.load());
+        return list;
+    }();
     return targets;
 }
 
@@ -189,28 +192,4 @@ void selectLaneTarget(int64_t bits) {
     hwy::SetSupportedTargetsForTest(bits);
 }
 
-double stepBlocksOnAllCores(double k, unsigned threads, size_t orbitsPerThread, int rounds) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<double> sums(threads, 0.0);
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back([&, t] {
-            // Starts spread over the chaotic sea at K near 1, different per thread.
-            std::vector<double> j(orbitsPerThread), theta(orbitsPerThread);
-            for (size_t i = 0; i < orbitsPerThread; ++i) {
-                j[i] = 0.1 + 0.01 * static_cast<double>(t * orbitsPerThread + i);
-                theta[i] = 0.1 + 0.003 * static_cast<double>(i);
-            }
-            stepOrbitBlockBare(k, orbitsPerThread, rounds, j.data(), theta.data());
-            double sum = 0.0;
-            for (double v : j) sum += v;
-            sums[t] = sum;
-        });
-    }
-    for (std::thread& w : workers) w.join();
-    double total = 0.0;
-    for (double s : sums) total += s;
-    return total;
-}
 #endif  // HWY_ONCE

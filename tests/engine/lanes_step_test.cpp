@@ -11,6 +11,7 @@
 #include <random>
 #include <tuple>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/orbit.h"
@@ -190,6 +191,16 @@ TEST_F(EveryLaneTarget, ChaoticOrbitsStayInTheLanes) {
         EXPECT_GT(std::fabs(j[0]), 4.0 * TWO_PI) << target.name;
         EXPECT_LT(scalar, count * rounds / 10000) << target.name;
     });
+}
+
+// The portrait's workers step their blocks at the same time: the step keeps
+// no state between calls that one thread could spoil for another.
+TEST(LaneStep, BlocksSteppedInSeveralThreadsAtOnceEqualTheScalarSteps) {
+    const std::vector<OrbitPoint> starts = grid(0.02, 0.017, 0.4, 0.21, 41);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] { expectBlockEqualsScalarSteps({"threads", 1.1, starts, 3000}); });
+    for (std::thread& thread : threads) thread.join();
 }
 
 TEST_F(EveryLaneTarget, NoRoundsAndNoOrbitsLeaveEverythingAsItWas) {
