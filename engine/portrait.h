@@ -61,7 +61,7 @@ inline constexpr int PORTRAIT_ORBITS_PER_WORKER = 32;
 
 // What a portrait in progress shares with the threads that watch it.
 struct PortraitProgress {
-    std::atomic<bool> stop{false};  // the workers end at their next batch
+    std::atomic<bool> stop{false};  // the workers end after the block step in hand, some microseconds
     std::atomic<uint64_t> iterates{0};  // all iterates drawn so far, lock-free for the status line
     // The iterates of each run that are on the spaces, in run order; written
     // inside the critical section together with the pels, so that a reader

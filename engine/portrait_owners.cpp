@@ -162,7 +162,12 @@ void flushWriters(Portrait& p) {
 
 void writeBatch(Portrait& p, Batch& b) {
     const PlotFrame& frame = p.job.frame;
-    DosEnterCritSec();
+    for (;;) {
+        DosEnterCritSec();
+        if (!p.paused.load(std::memory_order_relaxed)) break;
+        DosExitCritSec();
+        p.paused.wait(true, std::memory_order_relaxed);
+    }
     if (p.abandoned) {
         DosExitCritSec();
         b.size = 0;

@@ -104,6 +104,9 @@ struct Portrait {
     // a multiple of wakeEvery (never while 0), and when a worker ends.
     uint64_t wakeEvery = 0;
     std::atomic<uint32_t> wakes{0};
+    // Set inside the section while the watcher runs its function outside it:
+    // a worker that finds it set leaves the section and waits.
+    std::atomic<bool> paused{false};
     std::atomic<int> endedWorkers{0};  // of those on threads of their own
     // The orbits a worker steps together.
     int blockOrbits = PORTRAIT_ORBITS_PER_WORKER;

@@ -345,9 +345,14 @@ bool drawPortraitWatched(const PortraitJob& job, HPS first, HPS second, int work
         if (p.endedWorkers.load(std::memory_order_acquire) == started) break;
         const uint64_t drawn = progress.iterates.load(std::memory_order_relaxed);
         if (drawn >= mark) {
+            // The function runs outside the section, free to wait for other
+            // threads that need it, while the workers wait at its door.
             DosEnterCritSec();
             flushWriters(p);
+            p.paused.store(true, std::memory_order_relaxed);
+            DosExitCritSec();
             bool go = watch(drawn);
+            DosEnterCritSec();
             for (int i = 0; i < p.spaceCount && go; ++i) go = GpiPelWriterValid(p.spaces[i].writer);
             if (!go) {
                 // The spaces may be gone: no worker touches them again.
@@ -355,7 +360,9 @@ bool drawPortraitWatched(const PortraitJob& job, HPS first, HPS second, int work
                 progress.stop.store(true, std::memory_order_relaxed);
                 cancelled = true;
             }
+            p.paused.store(false, std::memory_order_relaxed);
             DosExitCritSec();
+            p.paused.notify_all();
             if (cancelled) break;
             mark = (drawn / watchEvery + 1) * watchEvery;
             continue;

@@ -8,8 +8,8 @@
 
 // Draws the job as drawPortrait does, with `workers` threads of its own while
 // the calling thread watches: each time the iterates drawn pass a multiple of
-// watchEvery, it calls watch(iterates drawn) inside the critical section,
-// with the writers flushed. When watch says false, or a space's writer has
+// watchEvery, it flushes the writers and calls watch(iterates drawn) outside
+// the critical section, while no worker writes. When watch says false, or a space's writer has
 // lost its surface meanwhile, the workers end without touching the spaces
 // again, and so does the call, with false. Where a space gives no pel writer
 // nothing is drawn and the result is false with progress.drawn empty: the

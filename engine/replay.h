@@ -25,8 +25,7 @@ inline constexpr uint64_t REPLAY_PROGRESS_STEP = uint64_t{1} << 20;
 // The runs are drawn in parallel by the portrait's workers (`workers` of
 // them; 0 for one per core), which may draw a later run before an earlier
 // one but give each pel the colour of the last run on it; progress is then
-// asked on the calling thread, inside the critical section, so that no worker
-// writes meanwhile. Where a space gives no pel writer the runs are drawn in turn.
+// asked on the calling thread while no worker writes. Where a space gives no pel writer the runs are drawn in turn.
 bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
                    const std::function<bool(uint64_t done, uint64_t total)>& progress,
                    std::vector<OrbitPoint>* reached = nullptr, int workers = 0);

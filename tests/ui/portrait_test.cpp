@@ -14,6 +14,7 @@
 #include "engine/portrait_placement.h"
 #include "engine/replay.h"
 #include "engine/lanes/step_block.h"
+#include "platform/doscalls.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "platform/testing.h"
@@ -379,8 +380,10 @@ TEST_F(PortraitTest, AReplayEqualsTheRunsDrawnInTurnOnEveryTargetAndWorkerCount)
 }
 
 // The progress function is asked every REPLAY_PROGRESS_STEP iterates with
-// counts that grow; when it says false the replay returns false and no pel
-// changes after that, since it may have let the spaces go.
+// counts that grow, while no worker draws, and it may wait for a thread that
+// needs the critical section (as the GUI thread's events may); when it says
+// false the replay returns false and no pel changes after that, since it may
+// have let the spaces go.
 TEST_F(PortraitTest, AReplayReportsItsProgressAndACancelEndsItsWorkers) {
     blankBitmap();
     const PictureRecord record{0.97, ViewRanges{}, chaoticJob(4, 2 * REPLAY_PROGRESS_STEP).runs};
@@ -393,6 +396,14 @@ TEST_F(PortraitTest, AReplayReportsItsProgressAndACancelEndsItsWorkers) {
             [&](uint64_t n, uint64_t all) {
                 EXPECT_EQ(all, total);
                 asked.push_back(n);
+                const std::vector<ULONG> before = pelsOf(window);
+                std::thread other([] {
+                    DosEnterCritSec();
+                    DosExitCritSec();
+                });
+                other.join();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                EXPECT_TRUE(samePels(pelsOf(window), before)) << "the workers drew during progress";
                 return asked.size() < 3;
             },
             nullptr, workers);
