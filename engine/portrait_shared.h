@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -40,6 +41,7 @@ struct LargePageAllocator {
     template <class U>
     LargePageAllocator(const LargePageAllocator<U>&) {}
     T* allocate(size_t n) {
+        if (n * sizeof(T) < PAGE) return std::allocator<T>().allocate(n);
         const size_t bytes = (n * sizeof(T) + PAGE - 1) / PAGE * PAGE;
         void* p = std::aligned_alloc(PAGE, bytes);
         if (!p) throw std::bad_alloc();
@@ -48,7 +50,12 @@ struct LargePageAllocator {
 #endif
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, size_t) { std::free(p); }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) < PAGE)
+            std::allocator<T>().deallocate(p, n);
+        else
+            std::free(p);
+    }
     template <class U>
     bool operator==(const LargePageAllocator<U>&) const {
         return true;
