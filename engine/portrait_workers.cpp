@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/in_turn.h"
 #include "engine/orbit.h"
 #include "engine/portrait_owners.h"
 #include "engine/portrait_placement.h"
@@ -181,27 +182,6 @@ std::vector<uint32_t> runColors(HPS hps, const std::vector<OrbitRun>& runs) {
     return rgb;
 }
 
-void prepare(HPS hps, const PlotFrame& frame) {
-    const SIZEL pageSize{0, 0};
-    GpiSetPS(hps, &pageSize, PU_HIMETRIC);
-    setPlotClip(hps, frame);
-}
-
-// The K of the job, in the form traceOrbit reads it.
-struct FixedK {
-    std::atomic<double> k;
-};
-
-// Where a space gives no writer, each pel goes through GpiSetPel.
-struct CalledPels {
-    HPS hps;
-    void setPel(PagePoint p) {
-        if (!hps) return;
-        const POINTL point{p.x, p.y};
-        GpiSetPel(hps, &point);
-    }
-};
-
 // Without writers there are no places to own, so the runs are drawn one
 // after another on this thread, which gives the same pels by the rule.
 bool drawInTurn(const PortraitJob& job, HPS first, HPS second, PortraitProgress& progress) {
@@ -225,13 +205,7 @@ bool drawInTurn(const PortraitJob& job, HPS first, HPS second, PortraitProgress&
                 --n;
                 return false;
             };
-            const bool system = job.sine == MapSine::System;
-            if (job.plotJ == PlotJ::Wrapped)
-                from = system ? traceOrbit<MapSine::System, PlotJ::Wrapped>(from, control, job.frame, a, b, stop)
-                              : traceOrbit<MapSine::Exact, PlotJ::Wrapped>(from, control, job.frame, a, b, stop);
-            else
-                from = system ? traceOrbit<MapSine::System>(from, control, job.frame, a, b, stop)
-                              : traceOrbit(from, control, job.frame, a, b, stop);
+            from = traceWith(job.sine, job.plotJ, from, control, job.frame, a, b, stop);
             progress.drawn[r] += batch;
             progress.reached[r] = from;
             progress.iterates.fetch_add(batch, std::memory_order_relaxed);
@@ -251,8 +225,8 @@ bool setUp(Portrait& p, HPS first, HPS second, int workers) {
     progress.reached.resize(job.runs.size());
     for (size_t i = 0; i < job.runs.size(); ++i) progress.reached[i] = job.runs[i].start;
     progress.iterates.store(0, std::memory_order_relaxed);
-    prepare(first, job.frame);
-    if (second) prepare(second, job.frame);
+    preparePlotSpace(first, job.frame);
+    if (second) preparePlotSpace(second, job.frame);
     p.ownerSize = job.runs.size() <= 0x100 ? 1 : job.runs.size() <= 0x10000 ? 2 : 4;
     // So few orbits that full blocks would leave a worker idle are shared out.
     const size_t orbits = static_cast<size_t>(

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <utility>
 
+#include "engine/in_turn.h"
 #include "engine/orbit.h"
 #include "engine/portrait_workers.h"
 #include "engine/vector_state.h"
@@ -11,11 +12,6 @@
 #include "plot/bitmap.h"
 
 namespace {
-
-// The K of the replayed picture, in the form traceOrbit reads it.
-struct FixedK {
-    std::atomic<double> k;
-};
 
 // Both spaces' pel writers; an iterate is placed once when they agree, as in
 // the tracer.
@@ -45,39 +41,12 @@ struct SecondPels {
     }
 };
 
-// Where the layer gives no writer, each pel goes through GpiSetPel.
-struct CalledPels {
-    HPS hps;
-    void setPel(PagePoint p) {
-        if (!hps) return;
-        const POINTL point{p.x, p.y};
-        GpiSetPel(hps, &point);
-    }
-};
-
-void prepare(HPS hps, const PlotFrame& frame) {
-    const SIZEL pageSize{0, 0};
-    GpiSetPS(hps, &pageSize, PU_HIMETRIC);
-    setPlotClip(hps, frame);
-}
-
-// One run's orbit with the record's sine and plotting of J.
-template <class... Args>
-OrbitPoint traceWith(MapSine sine, PlotJ plot, Args&&... args) {
-    if (plot == PlotJ::Wrapped) {
-        if (sine == MapSine::System) return traceOrbit<MapSine::System, PlotJ::Wrapped>(std::forward<Args>(args)...);
-        return traceOrbit<MapSine::Exact, PlotJ::Wrapped>(std::forward<Args>(args)...);
-    }
-    if (sine == MapSine::System) return traceOrbit<MapSine::System>(std::forward<Args>(args)...);
-    return traceOrbit<MapSine::Exact>(std::forward<Args>(args)...);
-}
-
 }  // namespace
 
 bool replayPictureInTurn(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
                          const std::function<bool(uint64_t, uint64_t)>& progress, std::vector<OrbitPoint>* reached) {
-    prepare(first, frame);
-    if (second) prepare(second, frame);
+    preparePlotSpace(first, frame);
+    if (second) preparePlotSpace(second, frame);
     const FixedK control{record.k};
     const uint64_t total = pictureIterates(record);
     uint64_t done = 0, untilProgress = REPLAY_PROGRESS_STEP;
