@@ -243,6 +243,14 @@ void BM_ReplayInTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The median, the tenth-worst and the longest of some times, in microseconds.
+void setLatencyCounters(benchmark::State& state, std::vector<double>& took) {
+    std::sort(took.begin(), took.end());
+    state.counters["median_us"] = took[took.size() / 2] * 1e6;
+    state.counters["p90_us"] = took[took.size() * 9 / 10] * 1e6;
+    state.counters["longest_us"] = took.back() * 1e6;
+}
+
 // From a progress function's false (Cancel) until the replay has returned,
 // every worker ended, with the workers in full swing.
 void BM_CancelReplay(benchmark::State& state) {
@@ -263,10 +271,7 @@ void BM_CancelReplay(benchmark::State& state) {
         took.push_back(seconds(Clock::now() - cancelled));
         state.SetIterationTime(took.back());
     }
-    std::sort(took.begin(), took.end());
-    state.counters["median_us"] = took[took.size() / 2] * 1e6;
-    state.counters["p90_us"] = took[took.size() * 9 / 10] * 1e6;
-    state.counters["longest_us"] = took.back() * 1e6;
+    setLatencyCounters(state, took);
     destroyBackingBitmap(canvas);
 }
 BENCHMARK(BM_CancelReplay)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
@@ -286,10 +291,7 @@ void BM_StopPortrait(benchmark::State& state) {
         took.push_back(seconds(Clock::now() - begin));
         state.SetIterationTime(took.back());
     }
-    std::sort(took.begin(), took.end());
-    state.counters["median_us"] = took[took.size() / 2] * 1e6;
-    state.counters["p90_us"] = took[took.size() * 9 / 10] * 1e6;
-    state.counters["longest_us"] = took.back() * 1e6;
+    setLatencyCounters(state, took);
 }
 BENCHMARK(BM_StopPortrait)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
