@@ -1,6 +1,6 @@
 // A phase portrait: orbits from a grid of seeds over the view, each for a
 // fixed number of iterates, traced by worker threads (one per core) that each
-// step several orbits interleaved, so that their sines overlap.
+// step a block of orbits together in vector lanes.
 //
 // The pels do not depend on the number of workers or on timing: where orbits
 // meet on one pel, the orbit with the highest seed number wins, which is the
@@ -54,19 +54,14 @@ struct PortraitJob {
 // The worker threads to use: one per core the system reports, at least one.
 int portraitWorkerCount();
 
-// How many iterates a worker places on the plot at a time: the widest its
-// processor offers (8, 4 or 1). Tests narrow it, at most to what the
-// processor offers, to check each way against the others.
-int portraitPlacementLanes();
-void setPortraitPlacementLanes(int lanes);
-
-// The orbits each worker steps in turn, so that the sines of independent
-// orbits overlap in the processor.
-inline constexpr int PORTRAIT_ORBITS_PER_WORKER = 3;
+// The orbits each worker steps together, in vector lanes: enough to fill the
+// widest lanes several times over, so that the latencies of independent steps
+// overlap in the processor.
+inline constexpr int PORTRAIT_ORBITS_PER_WORKER = 32;
 
 // What a portrait in progress shares with the threads that watch it.
 struct PortraitProgress {
-    std::atomic<bool> stop{false};  // the workers end at their next batch
+    std::atomic<bool> stop{false};  // the workers end after the block step in hand, some microseconds
     std::atomic<uint64_t> iterates{0};  // all iterates drawn so far, lock-free for the status line
     // The iterates of each run that are on the spaces, in run order; written
     // inside the critical section together with the pels, so that a reader

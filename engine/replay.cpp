@@ -1,20 +1,18 @@
 #include "engine/replay.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
+#include "engine/in_turn.h"
 #include "engine/orbit.h"
 #include "engine/periodic_drawing.h"
+#include "engine/portrait_workers.h"
 #include "engine/vector_state.h"
 #include "platform/pmgpi.h"
 #include "plot/bitmap.h"
 
 namespace {
-
-// The K of the replayed picture, in the form traceOrbit reads it.
-struct FixedK {
-    std::atomic<double> k;
-};
 
 // Both spaces' pel writers; an iterate is placed once when they agree, as in
 // the tracer.
@@ -44,33 +42,6 @@ struct SecondPels {
     }
 };
 
-// Where the layer gives no writer, each pel goes through GpiSetPel.
-struct CalledPels {
-    HPS hps;
-    void setPel(PagePoint p) {
-        if (!hps) return;
-        const POINTL point{p.x, p.y};
-        GpiSetPel(hps, &point);
-    }
-};
-
-void prepare(HPS hps, const PlotFrame& frame) {
-    const SIZEL pageSize{0, 0};
-    GpiSetPS(hps, &pageSize, PU_HIMETRIC);
-    setPlotClip(hps, frame);
-}
-
-// One run's orbit with the record's sine and plotting of J.
-template <class... Args>
-OrbitPoint traceWith(MapSine sine, PlotJ plot, Args&&... args) {
-    if (plot == PlotJ::Wrapped) {
-        if (sine == MapSine::System) return traceOrbit<MapSine::System, PlotJ::Wrapped>(std::forward<Args>(args)...);
-        return traceOrbit<MapSine::Exact, PlotJ::Wrapped>(std::forward<Args>(args)...);
-    }
-    if (sine == MapSine::System) return traceOrbit<MapSine::System>(std::forward<Args>(args)...);
-    return traceOrbit<MapSine::Exact>(std::forward<Args>(args)...);
-}
-
 // The record's periodic lines that follow its first `runs` runs (all the
 // rest after the last run); false when the person cancelled meanwhile.
 bool replayPeriodic(const PictureRecord& record, size_t runs, const PlotFrame& frame, HPS first, HPS second,
@@ -96,10 +67,10 @@ bool replayPeriodic(const PictureRecord& record, size_t runs, const PlotFrame& f
 
 }  // namespace
 
-bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
-                   const std::function<bool(uint64_t, uint64_t)>& progress, std::vector<OrbitPoint>* reached) {
-    prepare(first, frame);
-    if (second) prepare(second, frame);
+bool replayPictureInTurn(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
+                         const std::function<bool(uint64_t, uint64_t)>& progress, std::vector<OrbitPoint>* reached) {
+    preparePlotSpace(first, frame);
+    if (second) preparePlotSpace(second, frame);
     const FixedK control{record.k};
     const uint64_t total = pictureIterates(record);
     uint64_t done = 0, untilProgress = REPLAY_PROGRESS_STEP;
@@ -153,4 +124,47 @@ bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS firs
         done += run.iterates;
     }
     return replayPeriodic(record, record.runs.size(), frame, first, second, progress, done, total);
+}
+
+bool replayPicture(const PictureRecord& record, const PlotFrame& frame, HPS first, HPS second,
+                   const std::function<bool(uint64_t, uint64_t)>& progress, std::vector<OrbitPoint>* reached,
+                   int workers) {
+    // One orbit gains nothing from the workers, and spaces without writers
+    // have no places for them to own.
+    const size_t orbits = static_cast<size_t>(
+        std::count_if(record.runs.begin(), record.runs.end(), [](const OrbitRun& r) { return r.iterates > 0; }));
+    if (orbits <= 1 || !portraitSpacesHaveWriters(first, second))
+        return replayPictureInTurn(record, frame, first, second, progress, reached);
+    preparePlotSpace(first, frame);
+    if (second) preparePlotSpace(second, frame);
+    if (reached) reached->assign(record.runs.size(), OrbitPoint{UNKNOWN_END, UNKNOWN_END});
+    const uint64_t total = pictureIterates(record);
+    const int threads = workers > 0 ? workers : portraitWorkerCount();
+    // The periodic lines sit among the runs where they were drawn: the runs
+    // between two of them are drawn in parallel, the lines in their place.
+    uint64_t done = 0;
+    size_t from = 0;
+    while (from < record.runs.size()) {
+        if (!replayPeriodic(record, from, frame, first, second, progress, done, total)) return false;
+        size_t to = record.runs.size();
+        for (const PeriodicDrawing& line : record.periodic)
+            if (line.afterRuns > from && line.afterRuns < to) to = line.afterRuns;
+        PortraitJob job{record.k, frame, {}, record.sine, record.plotJ};
+        job.runs.assign(record.runs.begin() + static_cast<std::ptrdiff_t>(from),
+                        record.runs.begin() + static_cast<std::ptrdiff_t>(to));
+        PortraitProgress drawn;
+        const bool whole = drawPortraitWatched(job, first, second, threads, drawn, REPLAY_PROGRESS_STEP,
+                                               [&](uint64_t d) { return progress(done + d, total); });
+        if (!whole) return false;
+        if (reached) std::copy(drawn.reached.begin(), drawn.reached.end(), reached->begin() + static_cast<std::ptrdiff_t>(from));
+        for (size_t r = from; r < to; ++r) done += record.runs[r].iterates;
+        from = to;
+    }
+    if (!replayPeriodic(record, record.runs.size(), frame, first, second, progress, done, total)) return false;
+    // As after drawing the runs in turn: the last run's colour.
+    if (!record.runs.empty()) {
+        GpiSetColor(first, record.runs.back().colorIndex);
+        if (second) GpiSetColor(second, record.runs.back().colorIndex);
+    }
+    return true;
 }

@@ -17,6 +17,7 @@
 #include "engine/exact_sine.h"
 #include "engine/portrait.h"
 #include "engine/replay.h"
+#include "engine/lanes/step_block.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "platform/testing.h"
@@ -202,22 +203,23 @@ TEST_F(GoldenTest, EndPointsAndPelsAreTheKeptOnes) {
     }
 }
 
-// The portrait engine, with its workers and its vector placement, draws the
-// same pels and reaches the same points as the orbits drawn one by one.
+// The portrait engine, with its workers and its vector lanes, draws the same
+// pels and reaches the same points as the orbits drawn one by one, in every
+// instruction set the processor runs.
 TEST_F(GoldenTest, APortraitDrawnByItsWorkersIsTheKeptOne) {
     const std::vector<Golden> all = goldens();
     const Golden& g = all.back();
     std::vector<OrbitPoint> reached;
-    for (const int lanes : {1, 4, 8}) {
-        setPortraitPlacementLanes(lanes);
-        SCOPED_TRACE(portraitPlacementLanes());
+    for (const LaneTarget& target : laneTargets()) {
+        selectLaneTarget(target.bits);
+        SCOPED_TRACE(target.name);
         EXPECT_EQ(sha256(draw(g.record, true, &reached)), g.pels);
         ASSERT_EQ(reached.size(), g.ends.size());
         for (size_t i = 0; i < reached.size(); ++i)
             EXPECT_EQ(bitsOf(reached[i].j) + " " + bitsOf(reached[i].theta), std::string(g.ends[i][0]) + " " + g.ends[i][1])
                 << "run " << i;
     }
-    setPortraitPlacementLanes(8);
+    selectLaneTarget(0);
 }
 
 }  // namespace

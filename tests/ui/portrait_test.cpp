@@ -11,7 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/portrait_placement.h"
 #include "engine/replay.h"
+#include "engine/lanes/step_block.h"
+#include "platform/doscalls.h"
 #include "platform/pmgpi.h"
 #include "platform/pmwin.h"
 #include "platform/testing.h"
@@ -98,12 +101,35 @@ protected:
     }
 
     // The pels of the runs drawn one after another, with the given counts,
-    // on a blank bitmap or on the one given.
-    std::vector<ULONG> replayed(double k, const std::vector<OrbitRun>& runs, BackingBitmap* onto = nullptr) {
+    // on a blank bitmap or on the one given: written plainly here, one step
+    // and one GpiSetPel after another, so that the engine's workers and lanes
+    // are compared with something they have no part in. Each run's end point
+    // goes to *ends when given.
+    std::vector<ULONG> replayed(const PictureRecord& record, BackingBitmap* onto = nullptr,
+                                std::vector<OrbitPoint>* ends = nullptr) {
         BackingBitmap& b = onto ? *onto : blankBitmap();
-        replayPicture(PictureRecord{k, ViewRanges{}, runs}, plotFrame, b.hps, NULLHANDLE,
-                      [](uint64_t, uint64_t) { return true; });
+        const SIZEL pageSize{0, 0};
+        GpiSetPS(b.hps, &pageSize, PU_HIMETRIC);
+        setPlotClip(b.hps, plotFrame);
+        if (ends) ends->clear();
+        for (const OrbitRun& run : record.runs) {
+            GpiSetColor(b.hps, run.colorIndex);
+            OrbitPoint p = run.start;
+            for (uint64_t n = 0; n < run.iterates; ++n) {
+                const double j = record.plotJ == PlotJ::Wrapped ? wrapAction(p.j) : p.j;
+                const PagePoint page = worldToPage(plotFrame, j, p.theta);
+                const POINTL point{page.x, page.y};
+                GpiSetPel(b.hps, &point);
+                p = record.sine == MapSine::System ? stepStandardMapSystemSine(p, record.k)
+                                                   : stepStandardMap(p, record.k);
+            }
+            if (ends) ends->push_back(p);
+        }
+        resetPlotClip(b.hps);
         return pelsOf(b);
+    }
+    std::vector<ULONG> replayed(double k, const std::vector<OrbitRun>& runs, BackingBitmap* onto = nullptr) {
+        return replayed(PictureRecord{k, ViewRanges{}, runs}, onto);
     }
 
     // Dispatches the posted messages up to now; true if WM_PORTRAITDONE was one.
@@ -195,10 +221,10 @@ TEST_F(PortraitTest, AWrappedPortraitEqualsTheWrappedReplayOfItsRuns) {
 }
 
 // Up to 256 seeds and beyond, which the engine tells apart (owners of one
-// byte and of two), placed each way the processor offers.
+// byte and of two), placed and stepped in each instruction set the processor
+// runs.
 TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
     blankBitmap();  // the frame for the job
-    const int widest = portraitPlacementLanes();
     for (const auto& [side, iterates] : {std::pair{8, uint64_t{20'000}}, std::pair{17, uint64_t{5'000}}}) {
         const PortraitJob job = chaoticJob(side, iterates);
         const std::vector<ULONG> inOrder = replayed(job.k, job.runs);
@@ -206,12 +232,12 @@ TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
         const std::vector<ULONG> reversed = replayed(job.k, std::vector<OrbitRun>(job.runs.rbegin(), job.runs.rend()));
         ASSERT_FALSE(samePels(reversed, inOrder)) << side;
 
-        for (int lanes : {8, 4, 1}) {
-            if (lanes > widest) continue;
-            setPortraitPlacementLanes(lanes);
+        for (const LaneTarget& target : laneTargets()) {
+            selectLaneTarget(target.bits);
+            ASSERT_STREQ(portrait::placementTarget(), target.name);
             for (int workers : {1, 2, 4}) {
                 const std::string what = std::to_string(side) + " x " + std::to_string(side) + ", " +
-                                         std::to_string(lanes) + " lanes, " + std::to_string(workers) + " workers";
+                                         target.name + std::string(", ") + std::to_string(workers) + " workers";
                 BackingBitmap& window = blankBitmap();
                 BackingBitmap& bitmap = blankBitmap();
                 PortraitProgress progress;
@@ -223,7 +249,7 @@ TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
                 EXPECT_EQ(progress.iterates.load(), job.runs.size() * iterates);
             }
         }
-        setPortraitPlacementLanes(widest);
+        selectLaneTarget(0);
     }
 }
 
@@ -289,6 +315,10 @@ TEST_F(PortraitTest, AStopMidWayLeavesThePelsOfTheDrawnCounts) {
         progress.stop.store(true);
         drawing.join();
         EXPECT_FALSE(whole);
+        // Every worker has ended: nothing changes any more.
+        const std::vector<ULONG> atReturn = pelsOf(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(samePels(pelsOf(window), atReturn)) << workers << " workers";
 
         std::vector<OrbitRun> runs = job.runs;
         uint64_t sum = 0;
@@ -301,6 +331,117 @@ TEST_F(PortraitTest, AStopMidWayLeavesThePelsOfTheDrawnCounts) {
         const std::vector<ULONG> expected = replayed(job.k, runs);
         EXPECT_TRUE(samePels(pelsOf(window), expected)) << workers << " workers, first space";
         EXPECT_TRUE(samePels(pelsOf(bitmap), expected)) << workers << " workers, second space";
+    }
+}
+
+// A record's runs of many lengths (none, shorter than a block's round, and
+// long), drawn by the workers in parallel on every target, with 1, 2 and 4
+// workers: the pels of drawing them in turn and each run's end point, with
+// the map's own sine, with Wrap J, and with the system sine of version 1.
+TEST_F(PortraitTest, AReplayEqualsTheRunsDrawnInTurnOnEveryTargetAndWorkerCount) {
+    blankBitmap();
+    std::vector<OrbitRun> runs = chaoticJob(7, 0).runs;
+    for (size_t n = 0; n < runs.size(); ++n) runs[n].iterates = (n * 7919) % 9000 + (n % 5 == 0 ? 0 : n % 3);
+    runs[3].iterates = 0;
+    runs[4].iterates = 1;
+    struct Case {
+        MapSine sine;
+        PlotJ plot;
+        double k;
+    };
+    for (const Case& c : {Case{MapSine::Exact, PlotJ::AsIs, 0.97}, Case{MapSine::Exact, PlotJ::Wrapped, 1.2},
+                          Case{MapSine::System, PlotJ::AsIs, 0.97}}) {
+        const PictureRecord record{c.k, ViewRanges{}, runs, c.sine, c.plot};
+        std::vector<OrbitPoint> ends;
+        const std::vector<ULONG> expected = replayed(record, nullptr, &ends);
+        for (const LaneTarget& target : laneTargets()) {
+            selectLaneTarget(target.bits);
+            for (int workers : {1, 2, 4}) {
+                const std::string what = std::string(target.name) + ", " + std::to_string(workers) + " workers, K " +
+                                         std::to_string(c.k) + (c.plot == PlotJ::Wrapped ? ", wrapped" : "") +
+                                         (c.sine == MapSine::System ? ", system sine" : "");
+                BackingBitmap& window = blankBitmap();
+                BackingBitmap& bitmap = blankBitmap();
+                std::vector<OrbitPoint> reached;
+                EXPECT_TRUE(replayPicture(record, plotFrame, window.hps, bitmap.hps,
+                                          [](uint64_t, uint64_t) { return true; }, &reached, workers))
+                    << what;
+                EXPECT_TRUE(samePels(pelsOf(window), expected)) << what << ", first space";
+                EXPECT_TRUE(samePels(pelsOf(bitmap), expected)) << what << ", second space";
+                ASSERT_EQ(reached.size(), ends.size()) << what;
+                for (size_t n = 0; n < ends.size(); ++n) {
+                    EXPECT_EQ(reached[n].j, ends[n].j) << what << ", run " << n;
+                    EXPECT_EQ(reached[n].theta, ends[n].theta) << what << ", run " << n;
+                }
+            }
+        }
+        selectLaneTarget(0);
+    }
+}
+
+// Marks and manifolds sit among the runs where they were drawn: a parallel
+// replay draws the runs between two of them at once and each line in its
+// place, so the pels are those of drawing everything in turn.
+TEST_F(PortraitTest, AReplayKeepsPeriodicLinesInTheirPlaceAmongTheRuns) {
+    blankBitmap();
+    std::vector<OrbitRun> runs = chaoticJob(4, 20000).runs;
+    for (size_t n = 0; n < runs.size(); ++n) runs[n].colorIndex = static_cast<LONG>(1 + n % 7);
+    PictureRecord record{1.5, ViewRanges{}, runs};
+    record.periodic = {
+        {PeriodicDrawing::Kind::Marks, 0, 1, 3, 0, 0, 0},
+        {PeriodicDrawing::Kind::Manifolds, 0, 1, 4, 5, 3, 5},
+        {PeriodicDrawing::Kind::Marks, 1, 2, 6, 0, 0, 9},
+        {PeriodicDrawing::Kind::Marks, 1, 1, 2, 0, 0, runs.size()},
+    };
+    BackingBitmap& inTurn = blankBitmap();
+    ASSERT_TRUE(replayPictureInTurn(record, plotFrame, inTurn.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; }));
+    const std::vector<ULONG> expected = pelsOf(inTurn);
+    for (int workers : {1, 2}) {
+        BackingBitmap& window = blankBitmap();
+        EXPECT_TRUE(replayPicture(record, plotFrame, window.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; },
+                                  nullptr, workers));
+        EXPECT_TRUE(samePels(pelsOf(window), expected)) << workers << " workers";
+    }
+}
+
+// The progress function is asked every REPLAY_PROGRESS_STEP iterates with
+// counts that grow, while no worker draws, and it may wait for a thread that
+// needs the critical section (as the GUI thread's events may); when it says
+// false the replay returns false and no pel changes after that, since it may
+// have let the spaces go.
+TEST_F(PortraitTest, AReplayReportsItsProgressAndACancelEndsItsWorkers) {
+    blankBitmap();
+    const PictureRecord record{0.97, ViewRanges{}, chaoticJob(4, 2 * REPLAY_PROGRESS_STEP).runs};
+    const uint64_t total = pictureIterates(record);
+    for (int workers : {1, 2, 4}) {
+        BackingBitmap& window = blankBitmap();
+        std::vector<uint64_t> asked;
+        const bool done = replayPicture(
+            record, plotFrame, window.hps, NULLHANDLE,
+            [&](uint64_t n, uint64_t all) {
+                EXPECT_EQ(all, total);
+                asked.push_back(n);
+                const std::vector<ULONG> before = pelsOf(window);
+                std::thread other([] {
+                    DosEnterCritSec();
+                    DosExitCritSec();
+                });
+                other.join();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                EXPECT_TRUE(samePels(pelsOf(window), before)) << "the workers drew during progress";
+                return asked.size() < 3;
+            },
+            nullptr, workers);
+        EXPECT_FALSE(done) << workers << " workers";
+        ASSERT_EQ(asked.size(), 3u) << workers << " workers";
+        for (size_t i = 0; i < asked.size(); ++i) {
+            EXPECT_GE(asked[i], (i + 1) * REPLAY_PROGRESS_STEP) << workers << " workers";
+            EXPECT_LT(asked[i], total) << workers << " workers";
+            if (i > 0) EXPECT_GT(asked[i] / REPLAY_PROGRESS_STEP, asked[i - 1] / REPLAY_PROGRESS_STEP);
+        }
+        const std::vector<ULONG> atReturn = pelsOf(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(samePels(pelsOf(window), atReturn)) << workers << " workers";
     }
 }
 
