@@ -1,6 +1,7 @@
 #include "dialogs/periodic.h"
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <numeric>
 #include <cmath>
@@ -33,6 +34,13 @@ std::string exact(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", v);
     return text;
+}
+
+// K as the person typed it: the shortest text that reads back to the same
+// double, which says exactly what K is without the seventeen digits.
+std::string shortest(double v) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
 std::string residueText(double r) {
@@ -164,7 +172,7 @@ void initialize(HWND dialog, PeriodicRequest* request) {
     subclassWholeField(WinWindowFromID(dialog, IDD_PERIODIC_Q));
     WinSetDlgItemText(dialog, IDD_PERIODIC_P, std::to_string(request->p).c_str());
     WinSetDlgItemText(dialog, IDD_PERIODIC_Q, std::to_string(request->q).c_str());
-    WinSetDlgItemText(dialog, IDD_PERIODIC_K, ("At K = " + exact(request->k)).c_str());
+    WinSetDlgItemText(dialog, IDD_PERIODIC_K, ("At K = " + shortest(request->k)).c_str());
     showColors(dialog);
     showResult(dialog);
 }
@@ -186,7 +194,7 @@ std::string periodicPointsLine(const PeriodicOrbit& orbit) {
 }
 
 std::string periodicOrbitsText(const PeriodicOrbitSearch& search, double k, int64_t p, int64_t q) {
-    std::string text = "Periodic orbits " + std::to_string(p) + "/" + std::to_string(q) + " at K = " + exact(k) + "\n";
+    std::string text = "Periodic orbits " + std::to_string(p) + "/" + std::to_string(q) + " at K = " + shortest(k) + "\n";
     if (!search.found) return text + "None found: " + search.reason + "\n";
     for (int i = 0; i < 2; ++i) {
         const PeriodicOrbit& orbit = search.orbits[i];
