@@ -8,6 +8,7 @@
 
 #include "engine/chaos_lanes.h"
 #include "engine/exact_sine.h"
+#include "engine/lanes/step_block.h"
 #include "engine/orbit.h"
 
 namespace {
@@ -87,24 +88,36 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-// The map is the same, bit for bit, for any number of workers and with the
-// scalar step or the lanes.
-TEST(ChaosMap, SameValuesForEveryWorkerCountAndKernel) {
-    for (ChaosIndicator indicator : {ChaosIndicator::Ftle, ChaosIndicator::Fli}) {
-        SCOPED_TRACE(chaosIndicatorName(indicator));
-        // A view with islands, the sea and an odd width that leaves a tail
-        // of lanes.
-        const ChaosMapJob job{1.5, ViewRanges{0.5, 0.2, 6.0, 6.1}, ChaosMapSpec{37, 21, 700, indicator, 0.0}};
+// The map is the same, bit for bit, for any number of workers, with the
+// scalar step and with the lanes of every vector target.
+TEST(ChaosMap, SameValuesForEveryWorkerCountKernelAndTarget) {
+    // A view with islands and the sea, and one at K = 10 where J drifts far
+    // and the angle's reduction leaves the lanes' cheap cases; odd widths
+    // leave a tail of lanes.
+    const ChaosMapJob jobs[] = {
+        {1.5, ViewRanges{0.5, 0.2, 6.0, 6.1}, ChaosMapSpec{37, 21, 700, ChaosIndicator::Ftle, 0.0}},
+        {1.5, ViewRanges{0.5, 0.2, 6.0, 6.1}, ChaosMapSpec{37, 21, 700, ChaosIndicator::Fli, 0.0}},
+        {10.0, ViewRanges{0.0, 0.0, 6.2, 6.2}, ChaosMapSpec{13, 5, 3000, ChaosIndicator::Fli, 0.0}},
+    };
+    for (const ChaosMapJob& job : jobs) {
+        SCOPED_TRACE(chaosIndicatorName(job.spec.indicator));
         ChaosMapProgress progress;
         std::vector<double> reference;
         ASSERT_TRUE(computeChaosMap(job, 1, progress, &reference, {}, ChaosKernel::Scalar));
-        for (ChaosKernel kernel : {ChaosKernel::Scalar, ChaosKernel::Lanes})
-            for (int workers : {1, 2, 4}) {
-                SCOPED_TRACE(workers);
-                std::vector<double> values;
-                ASSERT_TRUE(computeChaosMap(job, workers, progress, &values, {}, kernel));
+        for (int workers : {1, 2, 4}) {
+            SCOPED_TRACE(workers);
+            std::vector<double> values;
+            ASSERT_TRUE(computeChaosMap(job, workers, progress, &values, {}, ChaosKernel::Scalar));
+            EXPECT_TRUE(sameBits(values, reference));
+            for (const LaneTarget& target : laneTargets()) {
+                SCOPED_TRACE(target.name);
+                selectLaneTarget(target.bits);
+                EXPECT_STREQ(chaosLanesTarget(), target.name);
+                ASSERT_TRUE(computeChaosMap(job, workers, progress, &values, {}, ChaosKernel::Lanes));
                 EXPECT_TRUE(sameBits(values, reference));
             }
+            selectLaneTarget(0);
+        }
     }
 }
 
