@@ -111,7 +111,12 @@ bool chaosRow(const ChaosMapJob& job, int row, ChaosKernel kernel, const std::at
                           : chaosGrowthScalar(starts.data(), starts.size(), job.k, spec.iterates, spec.indicator, stop,
                                               growth.data());
     if (!done) return false;
-    for (size_t c = 0; c < starts.size(); ++c) values[c] = chaosValue(growth[c], spec.iterates, spec.indicator);
+    // The logarithms of a long row take a few milliseconds, so a stop is
+    // looked for among them too.
+    for (size_t c = 0; c < starts.size(); ++c) {
+        if (c % 64 == 0 && stop.load(std::memory_order_relaxed)) return false;
+        values[c] = chaosValue(growth[c], spec.iterates, spec.indicator);
+    }
     return true;
 }
 

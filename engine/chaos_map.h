@@ -98,7 +98,10 @@ struct ChaosMapJob {
     double k = 0.0;
     ViewRanges ranges;
     ChaosMapSpec spec;
-    friend bool operator==(const ChaosMapJob&, const ChaosMapJob&) = default;
+    friend bool operator==(const ChaosMapJob& a, const ChaosMapJob& b) {
+        return a.k == b.k && a.ranges.jMin == b.ranges.jMin && a.ranges.jMax == b.ranges.jMax &&
+               a.ranges.thetaMin == b.ranges.thetaMin && a.ranges.thetaMax == b.ranges.thetaMax && a.spec == b.spec;
+    }
 };
 
 struct ChaosMapProgress {

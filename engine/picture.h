@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/chaos_map.h"
 #include "engine/orbit.h"
 #include "platform/os2def.h"
 #include "plot/world.h"
@@ -37,6 +38,9 @@ struct PictureRecord {
     MapSine sine = MapSine::Exact;
     // Wrap J: every iterate is plotted at (J mod 2 pi, theta).
     PlotJ plotJ = PlotJ::AsIs;
+    // A chaos map under the orbits, over the record's K and ranges.
+    bool hasChaosMap = false;
+    ChaosMapSpec chaosMap{};
 };
 
 // What a record read from outside may hold.
@@ -58,7 +62,7 @@ std::string formatPicture(const PictureRecord& record);
 
 // Reads a record's text and checks it whole: the version, finite numbers,
 // ranges within [0, 2 pi] with min < max, K from 0 to PICTURE_MAX_K, colour
-// indices from `colors`, an optional wrap line, end points with theta within [0, 2 pi], counts and
+// indices from `colors`, an optional wrap line, an optional chaos map line, end points with theta within [0, 2 pi], counts and
 // size within the limits above. A version-1 record comes back with the
 // system's sine and unknown end points. On failure
 // *record is unchanged and *error says what is wrong, in a sentence.

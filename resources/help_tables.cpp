@@ -16,6 +16,7 @@ constexpr HelpTableRow mainTable[] = {
     {DLG_PICTURESIZE, 1007, 304},
     {DLG_PORTRAIT, 1008, 240},
     {DLG_ORBITINFO, 1009, 307},
+    {DLG_CHAOSMAP, 1013, 248},
 };
 
 constexpr HelpSubtableRow menuItems[] = {
@@ -24,11 +25,12 @@ constexpr HelpSubtableRow menuItems[] = {
     {IDM_SETRANGES, 233}, {IDM_ZOOMOUT, 231}, {IDM_ZOOMIN, 232}, {IDM_ZOOMBACK, 234},
     {IDM_SETKEXACT, 225}, {IDM_SAVEPICTURE, 304}, {IDM_OPENPICTURE, 305}, {IDM_STARTORBIT, 306},
     {IDM_PORTRAIT, 240}, {IDM_WRAPJ, 245}, {IDM_KEEPORBITS, 246}, {IDM_ORBITINFO, 307}, {IDM_EXPORTORBIT, 308},
+    {IDM_CHAOSMAP, 248},
 };
 
 }  // namespace
 
-const HelpTableResource MAIN_HELP_TABLES[10] = {
+const HelpTableResource MAIN_HELP_TABLES[11] = {
     {.id = HELP_TABLE_MAIN, .kind = HELP_TABLE, .rows = mainTable},
     {.id = 1001, .kind = HELP_SUBTABLE, .items = menuItems},
     {.id = 1002, .kind = HELP_SUBTABLE},
@@ -39,4 +41,5 @@ const HelpTableResource MAIN_HELP_TABLES[10] = {
     {.id = 1007, .kind = HELP_SUBTABLE},
     {.id = 1008, .kind = HELP_SUBTABLE},
     {.id = 1009, .kind = HELP_SUBTABLE},
+    {.id = 1013, .kind = HELP_SUBTABLE},
 };

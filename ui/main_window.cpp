@@ -52,6 +52,10 @@ MRESULT onCreate(HWND client) {
     viewer.portrait.clientWindow = client;
     viewer.portrait.backingBitmap = &viewer.backing;
     viewer.portraitSettings = PortraitSettings{};
+    viewer.chaos.clientWindow = client;
+    viewer.chaos.backingBitmap = &viewer.backing;
+    viewer.chaosSettings = ChaosMapSettings{};
+    viewer.chaosCache = ChaosMapCache{};
 
     DosCreateEventSem(nullptr, &tracer.startSemaphore, 0, FALSE);
     DosCreateEventSem(nullptr, &tracer.ackSemaphore, 0, FALSE);
@@ -89,6 +93,7 @@ void onDestroy(HWND client) {
     DestroyHelp(viewer.helpInstance);
     viewer.helpInstance = NULLHANDLE;
     stopPortrait(viewer.portrait);
+    stopChaosMap(viewer.chaos);
     if (viewer.tracer.thread != 0) shutdownTracer(viewer.tracer);
     destroyBackingBitmap(viewer.backing);
     DosCloseEventSem(viewer.tracer.startSemaphore);
@@ -103,7 +108,7 @@ MRESULT onSize(HWND client, MPARAM mp2) {
     // The picture is drawn again at the new size rather than lost. During a
     // replay this relayout makes that replay start again at the new size.
     relayoutView(client);
-    viewer.pictureUndrawn = !viewer.picture.runs.empty();
+    viewer.pictureUndrawn = !viewer.picture.runs.empty() || viewer.picture.hasChaosMap;
     if (viewer.pictureUndrawn && !viewer.replayPending) {
         viewer.replayPending = true;
         WinPostMsg(client, WM_REPLAYPICTURE, MPVOID, MPVOID);
@@ -192,6 +197,10 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
         onPortraitDone(client);
         refreshStatus(client);
         return MRFROMLONG(0);
+    case WM_CHAOSMAPDONE:
+        onChaosMapDone(client);
+        refreshStatus(client);
+        return MRFROMLONG(0);
     case HM_ERROR:
         return onHelpError();
     case HM_QUERY_KEYS_HELP:
@@ -254,8 +263,16 @@ void repairAxes(HWND client) {
 
 void stopRun(HWND client) {
     if (runInProgress()) {
+        const bool chaosMap = viewer.chaos.running;
         stopOrbit();
-        if (!viewer.zoomBoxShown) redrawFrameAndTicks(client);
+        if (chaosMap) {
+            // A map cut short is no part of the picture: the plot shows the
+            // record again, without it.
+            relayoutView(client);
+            if (!viewer.picture.runs.empty() || viewer.picture.hasChaosMap) replayView(client);
+        } else if (!viewer.zoomBoxShown) {
+            redrawFrameAndTicks(client);
+        }
     }
     disableMenuItem(client, IDM_STOP);
 }

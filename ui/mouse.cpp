@@ -77,7 +77,7 @@ void clearView(HWND client) {
 }
 
 void showNewView(HWND client) {
-    if (!viewer.keepOrbits || viewer.picture.runs.empty()) {
+    if (!viewer.keepOrbits || (viewer.picture.runs.empty() && !viewer.picture.hasChaosMap)) {
         clearView(client);
         return;
     }
