@@ -27,10 +27,6 @@ enum : USHORT {
     IDD_CHAOS_SCALEBOX = 1318,
 };
 
-// The scale's top a person may fix.
-inline constexpr double CHAOS_MIN_SCALE_TOP = 0.001;
-inline constexpr double CHAOS_MAX_SCALE_TOP = 1e9;
-
 // Dialog procedure; the creation parameter is the caller's ChaosMapSettings*,
 // shown at first and written only at an OK whose fields all hold numbers
 // within their bounds (the columns and rows only when the grid is chosen,

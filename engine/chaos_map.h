@@ -32,6 +32,9 @@ inline constexpr int CHAOS_MAX_SIDE = 4096;  // columns and rows, each
 inline constexpr uint64_t CHAOS_MAX_ITERATES = 10'000'000;  // per start
 inline constexpr uint64_t CHAOS_DEFAULT_ITERATES = 1'000;
 inline constexpr int CHAOS_SCALE_COLOURS = 256;
+// The scale's top a person may fix.
+inline constexpr double CHAOS_MIN_SCALE_TOP = 0.001;
+inline constexpr double CHAOS_MAX_SCALE_TOP = 1e9;
 
 // The grid, as a picture keeps it: columns by rows of cells over the view,
 // each cell's start at its centre, column 0 at the least J and row 0 at the

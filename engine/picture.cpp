@@ -187,6 +187,12 @@ uint64_t pictureIterates(const PictureRecord& record) {
     return total;
 }
 
+uint64_t chaosMapIterates(const PictureRecord& record) {
+    if (!record.hasChaosMap) return 0;
+    const ChaosMapSpec& s = record.chaosMap;
+    return static_cast<uint64_t>(s.columns) * static_cast<uint64_t>(s.rows) * s.iterates;
+}
+
 bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRecord* record, std::string* error) {
     const auto fail = [error](std::string message) {
         if (error) *error = std::move(message);

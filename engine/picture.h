@@ -70,3 +70,6 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
 
 // The iterates of all runs together.
 uint64_t pictureIterates(const PictureRecord& record);
+// The start-iterates of the record's chaos map: its cells times its
+// iterates, 0 without one.
+uint64_t chaosMapIterates(const PictureRecord& record);
