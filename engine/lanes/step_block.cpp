@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 #include "engine/orbit.h"
+
+// Defined once, though foreach_target.h reads this file for every target.
+#ifndef DEZORIR_ENGINE_LANES_STEP_BLOCK_ONCE
+#define DEZORIR_ENGINE_LANES_STEP_BLOCK_ONCE
+namespace lanes {
+std::atomic<uint64_t> scalarSteps{0};
+}  // namespace lanes
+#endif
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/lanes/step_block.cpp"
@@ -18,18 +25,103 @@ HWY_BEFORE_NAMESPACE();
 namespace lanes {
 namespace HWY_NAMESPACE {
 
+using D = hn::ScalableTag<double>;
+using V = hn::Vec<D>;
+
+// Orbits stepped together, in scratch on the stack: enough vectors that
+// their latencies overlap, few enough to stay in the first-level cache.
+constexpr size_t CHUNK = 256;
+
+// Each part of a step is one short loop over the chunk's vectors: the
+// sines, then the rest. A whole step in one loop would be a chain of
+// dependent operations longer than the processor looks ahead, so the steps
+// of different vectors would hardly overlap.
+//
+// The sine of every lane's angle, with all bits set in `proven` where it is
+// exactSin's value.
+HWY_INLINE void Sines(D d, size_t padded, const double* theta, double* sin, double* proven) {
+    const size_t n = hn::Lanes(d);
+    for (size_t i = 0; i < padded; i += n) {
+        V s;
+        const hn::Mask<D> ok = SinLanes(d, hn::Load(d, theta + i), s);
+        hn::Store(s, d, sin + i);
+        hn::Store(hn::VecFromMask(d, ok), d, proven + i);
+    }
+}
+
+// The rest of the step for every lane: J' = J + K sin theta, theta' = (theta
+// + J') mod 2 pi. The remainder is |s| - q 2 pi with q = floor(|s| / 2 pi)
+// estimated by a product; q 2 pi is formed exactly as p + e and |s| - p is
+// exact by Sterbenz's lemma (p is within a factor of two of |s|, or zero),
+// so the remainder is the exact one, fmod's, whenever the estimate of q was
+// right, which the remainder's range shows. The lanes whose sine or
+// remainder is not proven take the scalar step.
+HWY_INLINE void Rest(D d, double kScalar, size_t padded, double* j, double* theta, const double* sin,
+                     const double* proven) {
+    const size_t n = hn::Lanes(d);
+    const V k = hn::Set(d, kScalar);
+    const V twoPi = hn::Set(d, TWO_PI);
+    const V inverse = hn::Set(d, 1.0 / TWO_PI);
+    for (size_t i = 0; i < padded; i += n) {
+        const V jv = hn::Load(d, j + i);
+        const V tv = hn::Load(d, theta + i);
+        const V jn = hn::Add(jv, hn::Mul(k, hn::Load(d, sin + i)));
+        const V s = hn::Add(tv, jn);
+        const V a = hn::Abs(s);
+        const V q = hn::Floor(hn::Mul(a, inverse));
+        const V p = hn::Mul(q, twoPi);
+        const V e = detail::ProductError(d, q, twoPi, p);
+        const V r = hn::Sub(hn::Sub(a, p), e);
+        const hn::Mask<D> ok = hn::And(hn::MaskFromVec(hn::Load(d, proven + i)),
+                                       hn::And(hn::Ge(r, hn::Zero(d)), hn::Lt(r, twoPi)));
+        // fmod's remainder has the sign of s, a zero's included.
+        const V remainder = detail::WithSignOf(d, r, s);
+        hn::Store(jn, d, j + i);
+        hn::Store(hn::IfThenElse(hn::Lt(remainder, hn::Zero(d)), hn::Add(remainder, twoPi), remainder), d,
+                  theta + i);
+        if (!hn::AllTrue(d, ok)) [[unlikely]] {
+            alignas(64) double oldJ[MAX_DOUBLE_LANES];
+            alignas(64) double oldTheta[MAX_DOUBLE_LANES];
+            hn::Store(jv, d, oldJ);
+            hn::Store(tv, d, oldTheta);
+            const size_t scalar = ForEachLaneNotIn(d, ok, [&](size_t l) {
+                const OrbitPoint next = stepStandardMap({oldJ[l], oldTheta[l]}, kScalar);
+                j[i + l] = next.j;
+                theta[i + l] = next.theta;
+            });
+            scalarSteps.fetch_add(scalar, std::memory_order_relaxed);
+        }
+    }
+}
+
+// Steps the orbits chunk by chunk, each chunk all its rounds; the vector
+// past the last orbit is filled with orbits at rest at (0, 0).
 template <bool WithPath>
 void StepBlock(double k, size_t count, int rounds, double* j, double* theta, double* pathJ, double* pathTheta) {
-    for (int r = 0; r < rounds; ++r) {
-        for (size_t i = 0; i < count; ++i) {
+    const D d;
+    const size_t n = hn::Lanes(d);
+    alignas(64) double chunkJ[CHUNK + MAX_DOUBLE_LANES];
+    alignas(64) double chunkTheta[CHUNK + MAX_DOUBLE_LANES];
+    alignas(64) double sin[CHUNK + MAX_DOUBLE_LANES];
+    alignas(64) double proven[CHUNK + MAX_DOUBLE_LANES];
+    for (size_t begin = 0; begin < count; begin += CHUNK) {
+        const size_t size = std::min(CHUNK, count - begin);
+        const size_t padded = (size + n - 1) / n * n;
+        std::copy_n(j + begin, size, chunkJ);
+        std::copy_n(theta + begin, size, chunkTheta);
+        std::fill(chunkJ + size, chunkJ + padded, 0.0);
+        std::fill(chunkTheta + size, chunkTheta + padded, 0.0);
+        for (int r = 0; r < rounds; ++r) {
             if constexpr (WithPath) {
-                pathJ[static_cast<size_t>(r) * count + i] = j[i];
-                pathTheta[static_cast<size_t>(r) * count + i] = theta[i];
+                const size_t row = static_cast<size_t>(r) * count + begin;
+                std::copy_n(chunkJ, size, pathJ + row);
+                std::copy_n(chunkTheta, size, pathTheta + row);
             }
-            const OrbitPoint next = stepStandardMap({j[i], theta[i]}, k);
-            j[i] = next.j;
-            theta[i] = next.theta;
+            Sines(d, padded, chunkTheta, sin, proven);
+            Rest(d, k, padded, chunkJ, chunkTheta, sin, proven);
         }
+        std::copy_n(chunkJ, size, j + begin);
+        std::copy_n(chunkTheta, size, theta + begin);
     }
 }
 
@@ -69,14 +161,18 @@ std::atomic<int64_t> selectedTarget{0};
 }  // namespace
 
 std::vector<LaneTarget> laneTargets() {
-    std::vector<LaneTarget> targets;
-    // The processor's own list, not the one selected; the selection stays.
-    hwy::SetSupportedTargetsForTest(0);
-    for (int64_t bits = hwy::SupportedTargets() & HWY_TARGETS; bits != 0; bits &= bits - 1) {
-        const int64_t target = bits & -bits;
-        targets.push_back({target, hwy::TargetName(target)});
-    }
-    hwy::SetSupportedTargetsForTest(selectedTarget.load());
+    // Listed once, before anything can have been selected (the bits to select
+    // come from here), so that the list is the processor's own.
+    static const std::vector<LaneTarget> targets = [] {
+        std::vector<LaneTarget> list;
+        hwy::SetSupportedTargetsForTest(0);
+        for (int64_t bits = hwy::SupportedTargets() & HWY_TARGETS; bits != 0; bits &= bits - 1) {
+            const int64_t target = bits & -bits;
+            list.push_back({target, hwy::TargetName(target)});
+        }
+        hwy::SetSupportedTargetsForTest(selectedTarget.load());
+        return list;
+    }();
     return targets;
 }
 
@@ -87,6 +183,8 @@ LaneTarget laneTargetInUse() {
     return {target, hwy::TargetName(target)};
 }
 
+uint64_t laneScalarStepCount() { return lanes::scalarSteps.load(std::memory_order_relaxed); }
+
 size_t laneWidth() { return HWY_DYNAMIC_DISPATCH(lanes::Width)(); }
 
 void selectLaneTarget(int64_t bits) {
@@ -94,28 +192,4 @@ void selectLaneTarget(int64_t bits) {
     hwy::SetSupportedTargetsForTest(bits);
 }
 
-double stepBlocksOnAllCores(double k, unsigned threads, size_t orbitsPerThread, int rounds) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<double> sums(threads, 0.0);
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back([&, t] {
-            // Starts spread over the chaotic sea at K near 1, different per thread.
-            std::vector<double> j(orbitsPerThread), theta(orbitsPerThread);
-            for (size_t i = 0; i < orbitsPerThread; ++i) {
-                j[i] = 0.1 + 0.01 * static_cast<double>(t * orbitsPerThread + i);
-                theta[i] = 0.1 + 0.003 * static_cast<double>(i);
-            }
-            stepOrbitBlockBare(k, orbitsPerThread, rounds, j.data(), theta.data());
-            double sum = 0.0;
-            for (double v : j) sum += v;
-            sums[t] = sum;
-        });
-    }
-    for (std::thread& w : workers) w.join();
-    double total = 0.0;
-    for (double s : sums) total += s;
-    return total;
-}
 #endif  // HWY_ONCE

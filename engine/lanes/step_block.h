@@ -23,6 +23,11 @@ void stepOrbitBlock(double k, size_t count, int rounds, double* j, double* theta
 // The same without the path: only the points after the last step.
 void stepOrbitBlockBare(double k, size_t count, int rounds, double* j, double* theta);
 
+// How many steps, in every thread since the start, a lane left to
+// stepStandardMap: its sine was not proven, or its angle's remainder needed
+// more than the lanes' division. For tests and benchmarks.
+uint64_t laneScalarStepCount();
+
 // A vector extension the step is built for: Highway's bit for it, and its name.
 struct LaneTarget {
     int64_t bits;

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <random>
 #include <tuple>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/orbit.h"
@@ -146,6 +148,14 @@ std::vector<Block> blocks() {
     for (double a : hardSineArguments())
         for (double x : {a, -a}) hard.starts.push_back({0.25, x});
     v.push_back(hard);
+    // Sums from ten to 10^17 of either sign, whose remainder the lanes take
+    // by their own division, checked against fmod's by the scalar step.
+    Block large{"random large J", 1.7, {}, 3};
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> exponent(1.0, 17.0), angle(0.0, TWO_PI);
+    for (int i = 0; i < 4000; ++i)
+        large.starts.push_back({(i % 2 ? -1.0 : 1.0) * std::pow(10.0, exponent(random)), angle(random)});
+    v.push_back(large);
     return v;
 }
 
@@ -162,6 +172,35 @@ TEST_F(EveryLaneTarget, EveryCountOfOrbitsIncludingTails) {
         for (int count = 1; count <= 19; ++count)
             expectBlockEqualsScalarSteps({"tails", 0.971635, grid(0.05, 0.031, 0.3, 0.17, count), 200});
     });
+}
+
+// Chaotic orbits at large K need the full reduction of the angle on almost
+// every step; the lanes must do it themselves, not hand it to the scalar step.
+TEST_F(EveryLaneTarget, ChaoticOrbitsStayInTheLanes) {
+    forEachTarget([](const LaneTarget& target) {
+        const size_t count = 64;
+        const int rounds = 5000;
+        std::vector<double> j(count), theta(count);
+        for (size_t i = 0; i < count; ++i) {
+            j[i] = 0.3 + 0.1 * static_cast<double>(i);
+            theta[i] = 0.2 + 0.09 * static_cast<double>(i);
+        }
+        const uint64_t before = laneScalarStepCount();
+        stepOrbitBlockBare(6.0, count, rounds, j.data(), theta.data());
+        const uint64_t scalar = laneScalarStepCount() - before;
+        EXPECT_GT(std::fabs(j[0]), 4.0 * TWO_PI) << target.name;
+        EXPECT_LT(scalar, count * rounds / 10000) << target.name;
+    });
+}
+
+// The portrait's workers step their blocks at the same time: the step keeps
+// no state between calls that one thread could spoil for another.
+TEST(LaneStep, BlocksSteppedInSeveralThreadsAtOnceEqualTheScalarSteps) {
+    const std::vector<OrbitPoint> starts = grid(0.02, 0.017, 0.4, 0.21, 41);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] { expectBlockEqualsScalarSteps({"threads", 1.1, starts, 3000}); });
+    for (std::thread& thread : threads) thread.join();
 }
 
 TEST_F(EveryLaneTarget, NoRoundsAndNoOrbitsLeaveEverythingAsItWas) {
