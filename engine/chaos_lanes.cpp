@@ -71,6 +71,14 @@ HWY_INLINE void StepLanes(D d, TangentLanes<D>& t, hn::Vec<D> k) {
     }
 }
 
+// Vectors stepped in turn: their steps are independent, so the processor
+// overlaps one's sine with another's, where a single vector would wait on
+// each result.
+#ifndef DEZORIR_CHAOS_VECTORS_IN_TURN
+#define DEZORIR_CHAOS_VECTORS_IN_TURN 2
+#endif
+constexpr size_t IN_TURN = DEZORIR_CHAOS_VECTORS_IN_TURN;
+
 template <bool Fli>
 bool GrowthBlocks(const OrbitPoint* starts, size_t count, double k, uint64_t iterates, const std::atomic<bool>& stop,
                   ChaosGrowth* out) {
@@ -82,33 +90,39 @@ bool GrowthBlocks(const OrbitPoint* starts, size_t count, double k, uint64_t ite
     alignas(64) double j[MAX], theta[MAX], dj[MAX], dtheta[MAX], largest[MAX];
     alignas(64) int64_t exponent[MAX];
     const auto kv = hn::Set(d, k);
-    for (size_t first = 0; first < count; first += n) {
-        // A last vector that is not full repeats its last start in the lanes
+    for (size_t first = 0; first < count; first += IN_TURN * n) {
+        // A last block that is not full repeats its last start in the lanes
         // left over, whose results are dropped.
-        for (size_t i = 0; i < n; ++i) {
-            const OrbitPoint& p = starts[std::min(first + i, count - 1)];
-            j[i] = p.j;
-            theta[i] = p.theta;
+        TangentLanes<D> t[IN_TURN];
+        for (size_t v = 0; v < IN_TURN; ++v) {
+            for (size_t i = 0; i < n; ++i) {
+                const OrbitPoint& p = starts[std::min(first + v * n + i, count - 1)];
+                j[i] = p.j;
+                theta[i] = p.theta;
+            }
+            t[v] = TangentLanes<D>{hn::Load(d, j),  hn::Load(d, theta), hn::Set(d, 1.0),
+                                   hn::Zero(d),     hn::Set(d, 1.0),    hn::Zero(di)};
         }
-        TangentLanes<D> t{hn::Load(d, j), hn::Load(d, theta), hn::Set(d, 1.0), hn::Zero(d), hn::Set(d, 1.0),
-                                    hn::Zero(di)};
         for (uint64_t done = 0; done < iterates;) {
             if (stop.load(std::memory_order_relaxed)) return false;
             const uint64_t steps = std::min(iterates - done, STEPS_PER_STOP_TEST);
-            for (uint64_t s = 0; s < steps; ++s) StepLanes<Fli>(d, t, kv);
+            for (uint64_t s = 0; s < steps; ++s)
+                for (size_t v = 0; v < IN_TURN; ++v) StepLanes<Fli>(d, t[v], kv);
             done += steps;
         }
-        hn::Store(t.dj, d, dj);
-        hn::Store(t.dtheta, d, dtheta);
-        hn::Store(t.largest, d, largest);
-        hn::Store(t.exponent, di, exponent);
-        for (size_t i = 0; i < n && first + i < count; ++i) {
-            ChaosTangent lane;
-            lane.dj = dj[i];
-            lane.dtheta = dtheta[i];
-            lane.largest = largest[i];
-            lane.exponent = exponent[i];
-            out[first + i] = chaosTangentGrowth(lane, Fli ? ChaosIndicator::Fli : ChaosIndicator::Ftle);
+        for (size_t v = 0; v < IN_TURN; ++v) {
+            hn::Store(t[v].dj, d, dj);
+            hn::Store(t[v].dtheta, d, dtheta);
+            hn::Store(t[v].largest, d, largest);
+            hn::Store(t[v].exponent, di, exponent);
+            for (size_t i = 0; i < n && first + v * n + i < count; ++i) {
+                ChaosTangent lane;
+                lane.dj = dj[i];
+                lane.dtheta = dtheta[i];
+                lane.largest = largest[i];
+                lane.exponent = exponent[i];
+                out[first + v * n + i] = chaosTangentGrowth(lane, Fli ? ChaosIndicator::Fli : ChaosIndicator::Ftle);
+            }
         }
     }
     return true;
