@@ -269,7 +269,9 @@ void savePicture(HWND client) {
     PictureRecord record;
     const bool orbitRuns = viewer.tracer.running;
     stopTracerRun();
-    if (size.asShown && !viewer.pictureUndrawn) {
+    // A chaos map still being computed is no part of the record yet, so a
+    // picture taken meanwhile is drawn anew, without it.
+    if (size.asShown && !viewer.pictureUndrawn && !viewer.chaos.running) {
         const POINTL corners[3] = {{0, 0}, {pels.cx, pels.cy}, {0, 0}};
         DosEnterCritSec();
         record = pictureAsItStands();
@@ -330,6 +332,9 @@ void openPictureFile(HWND client, const std::string& path) {
         if (!PngReadBitmap(path.c_str(), shown->bitmap.hbm, &error)) shown.reset();
     }
 
+    // An unfinished chaos map is taken away first, so that what Cancel
+    // brings back is the record's picture.
+    if (viewer.chaos.running) stopRun(client);
     stopOrbit();
     endDrag();
     // What was shown before, for Cancel: its record, view and pels.
