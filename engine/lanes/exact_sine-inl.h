@@ -81,17 +81,14 @@ inline constexpr double SIN_IS_X_BELOW = 0x1p-26;
 inline constexpr double TABLE_SHIFT = 0x1.8p46;
 inline constexpr int64_t TABLE_INDEX_MASK = 0x3ff;
 
+// Knuth's TwoSum: hi + lo = a + b exactly. (Results are passed back by
+// reference throughout: the vectors of scalable targets cannot be members
+// of a structure.)
 template <class V>
-struct Sum {
-    V hi, lo;
-};
-
-// Knuth's TwoSum: hi + lo = a + b exactly.
-template <class V>
-HWY_INLINE Sum<V> TwoSum(V a, V b) {
-    const V s = hn::Add(a, b);
-    const V bb = hn::Sub(s, a);
-    return {s, hn::Add(hn::Sub(a, hn::Sub(s, bb)), hn::Sub(b, bb))};
+HWY_INLINE void TwoSum(V a, V b, V& hi, V& lo) {
+    hi = hn::Add(a, b);
+    const V bb = hn::Sub(hi, a);
+    lo = hn::Add(hn::Sub(a, hn::Sub(hi, bb)), hn::Sub(b, bb));
 }
 
 // a b - p exactly, p = fl(a b).
@@ -154,10 +151,11 @@ HWY_INLINE V NearZero(D d, V x, int n0, double firstBelow, int n1, double second
                       double negateBelow, hn::Mask<D>& proven) {
     const hn::Mask<D> first = hn::Lt(x, hn::Set(d, firstBelow));
     const hn::Mask<D> second = hn::Lt(x, hn::Set(d, secondBelow));
-    const Sum<V> s = TwoSum(hn::Sub(x, PartOfMultiple(d, first, second, n0, n1, n2, 0)),
-                            hn::Neg(PartOfMultiple(d, first, second, n0, n1, n2, 1)));
-    const Sum<V> t = TwoSum(s.hi, hn::Sub(s.lo, PartOfMultiple(d, first, second, n0, n1, n2, 2)));
-    const V v = SinNearZero(d, t.hi, t.lo, proven);
+    V sh, sl, th, tl;
+    TwoSum(hn::Sub(x, PartOfMultiple(d, first, second, n0, n1, n2, 0)),
+           hn::Neg(PartOfMultiple(d, first, second, n0, n1, n2, 1)), sh, sl);
+    TwoSum(sh, hn::Sub(sl, PartOfMultiple(d, first, second, n0, n1, n2, 2)), th, tl);
+    const V v = SinNearZero(d, th, tl, proven);
     const hn::Mask<D> negate = hn::And(hn::Ge(x, hn::Set(d, negateFrom)), hn::Lt(x, hn::Set(d, negateBelow)));
     return hn::IfThenElse(negate, hn::Neg(v), v);
 }

@@ -11,7 +11,9 @@
 #ifndef DEZORIR_ENGINE_LANES_STEP_BLOCK_ONCE
 #define DEZORIR_ENGINE_LANES_STEP_BLOCK_ONCE
 namespace lanes {
+namespace {
 std::atomic<uint64_t> scalarSteps{0};
+}  // namespace
 }  // namespace lanes
 #endif
 
@@ -147,12 +149,16 @@ HWY_EXPORT(StepBlockBare);
 HWY_EXPORT(Width);
 }  // namespace lanes
 
+// The dispatch names the function unqualified: where a build has a single
+// target, it becomes that target's namespace followed by the name.
 void stepOrbitBlock(double k, size_t count, int rounds, double* j, double* theta, double* pathJ, double* pathTheta) {
-    HWY_DYNAMIC_DISPATCH(lanes::StepBlockWithPath)(k, count, rounds, j, theta, pathJ, pathTheta);
+    using namespace lanes;
+    HWY_DYNAMIC_DISPATCH(StepBlockWithPath)(k, count, rounds, j, theta, pathJ, pathTheta);
 }
 
 void stepOrbitBlockBare(double k, size_t count, int rounds, double* j, double* theta) {
-    HWY_DYNAMIC_DISPATCH(lanes::StepBlockBare)(k, count, rounds, j, theta);
+    using namespace lanes;
+    HWY_DYNAMIC_DISPATCH(StepBlockBare)(k, count, rounds, j, theta);
 }
 
 namespace {
@@ -185,11 +191,19 @@ LaneTarget laneTargetInUse() {
 
 uint64_t laneScalarStepCount() { return lanes::scalarSteps.load(std::memory_order_relaxed); }
 
-size_t laneWidth() { return HWY_DYNAMIC_DISPATCH(lanes::Width)(); }
+size_t laneWidth() {
+    using namespace lanes;
+    return HWY_DYNAMIC_DISPATCH(Width)();
+}
 
-void selectLaneTarget(int64_t bits) {
+bool selectLaneTarget(int64_t bits) {
+    // A target the dispatch has no code for would leave it nothing to call.
+    const std::vector<LaneTarget>& targets = laneTargets();
+    if (bits != 0 && std::none_of(targets.begin(), targets.end(), [&](const LaneTarget& t) { return t.bits == bits; }))
+        return false;
     selectedTarget.store(bits);
     hwy::SetSupportedTargetsForTest(bits);
+    return true;
 }
 
 #endif  // HWY_ONCE

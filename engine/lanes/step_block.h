@@ -43,8 +43,9 @@ LaneTarget laneTargetInUse();
 size_t laneWidth();
 
 // Makes `bits` (one of laneTargets()) the only target, or with 0 lets the
-// processor choose again. For tests and benchmarks.
-void selectLaneTarget(int64_t bits);
+// processor choose again. For tests and benchmarks; false, and nothing
+// changed, for bits that are not one of the listed targets.
+bool selectLaneTarget(int64_t bits);
 
 // The bare vector loop on every core: `threads` threads (0 means one per
 // core), each stepping its own block of `orbitsPerThread` orbits from

@@ -91,14 +91,15 @@ bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_ca
 // what the scalar fast path computes, so they prove exactly the arguments
 // it proves, and leave the ones it sends to the slow path.
 void expectLanesEqualScalar(const std::vector<double>& x) {
-    LaneSines lanes;
-    HWY_DYNAMIC_DISPATCH(lanes::EvaluateLanes)(x, lanes);
+    LaneSines got;
+    using namespace lanes;
+    HWY_DYNAMIC_DISPATCH(EvaluateLanes)(x, got);
     size_t failures = 0;
     for (size_t i = 0; i < x.size() && failures < 10; ++i) {
-        const auto check = [&](bool ok, const char* what, double got, double want) {
+        const auto check = [&](bool ok, const char* what, double value, double want) {
             if (!ok) {
                 ++failures;
-                ADD_FAILURE() << what << "(" << hex(x[i]) << "): lanes " << hex(got) << ", scalar " << hex(want);
+                ADD_FAILURE() << what << "(" << hex(x[i]) << "): lanes " << hex(value) << ", scalar " << hex(want);
             }
         };
         const uint64_t before = exactSineSlowPathCount();
@@ -106,20 +107,20 @@ void expectLanesEqualScalar(const std::vector<double>& x) {
         const bool sinSlow = exactSineSlowPathCount() != before;
         const double c = exactCos(x[i]);
         const bool cosSlow = exactSineSlowPathCount() - before > (sinSlow ? 1u : 0u);
-        if (lanes.sinProven[i]) check(same(lanes.sin[i], s), "proven sin", lanes.sin[i], s);
-        if (lanes.pairProven[i]) {
-            check(same(lanes.sinOfPair[i], s), "proven sin of the pair", lanes.sinOfPair[i], s);
-            check(same(lanes.cosOfPair[i], c), "proven cos of the pair", lanes.cosOfPair[i], c);
+        if (got.sinProven[i]) check(same(got.sin[i], s), "proven sin", got.sin[i], s);
+        if (got.pairProven[i]) {
+            check(same(got.sinOfPair[i], s), "proven sin of the pair", got.sinOfPair[i], s);
+            check(same(got.cosOfPair[i], c), "proven cos of the pair", got.cosOfPair[i], c);
         }
-        check(same(lanes.completeSin[i], s), "completed sin", lanes.completeSin[i], s);
-        check(same(lanes.completeSinOfPair[i], s), "completed sin of the pair", lanes.completeSinOfPair[i], s);
-        check(same(lanes.completeCosOfPair[i], c), "completed cos of the pair", lanes.completeCosOfPair[i], c);
+        check(same(got.completeSin[i], s), "completed sin", got.completeSin[i], s);
+        check(same(got.completeSinOfPair[i], s), "completed sin of the pair", got.completeSinOfPair[i], s);
+        check(same(got.completeCosOfPair[i], c), "completed cos of the pair", got.completeCosOfPair[i], c);
         if (std::fabs(x[i]) <= TWO_PI + 0x1p-6) {
-            check(lanes.sinProven[i] == !sinSlow, "proof of sin", lanes.sinProven[i], !sinSlow);
-            check(lanes.pairProven[i] == !(sinSlow || cosSlow), "proof of sin and cos", lanes.pairProven[i],
+            check(got.sinProven[i] == !sinSlow, "proof of sin", got.sinProven[i], !sinSlow);
+            check(got.pairProven[i] == !(sinSlow || cosSlow), "proof of sin and cos", got.pairProven[i],
                   !(sinSlow || cosSlow));
         } else {
-            check(!lanes.sinProven[i] && !lanes.pairProven[i], "proof outside the table", 0.0, 0.0);
+            check(!got.sinProven[i] && !got.pairProven[i], "proof outside the table", 0.0, 0.0);
         }
     }
 }

@@ -34,7 +34,7 @@ protected:
         const std::vector<LaneTarget> targets = laneTargets();
         ASSERT_FALSE(targets.empty());
         for (const LaneTarget& target : targets) {
-            selectLaneTarget(target.bits);
+            ASSERT_TRUE(selectLaneTarget(target.bits));
             ASSERT_EQ(laneTargetInUse().bits, target.bits) << target.name;
             SCOPED_TRACE(target.name);
             body(target);
@@ -219,6 +219,8 @@ TEST_F(EveryLaneTarget, NoRoundsAndNoOrbitsLeaveEverythingAsItWas) {
 TEST_F(EveryLaneTarget, TargetsAreListedBestFirstAndSelectable) {
     const std::vector<LaneTarget> targets = laneTargets();
     for (size_t i = 1; i < targets.size(); ++i) EXPECT_LT(targets[i - 1].bits, targets[i].bits);
+    EXPECT_FALSE(selectLaneTarget(targets.back().bits << 1));
+    EXPECT_EQ(laneTargetInUse().bits, targets.front().bits);
     const std::string last = targets.back().name;
     EXPECT_TRUE(last == "SCALAR" || last == "EMU128") << last;
     EXPECT_EQ(laneTargetInUse().bits, targets.front().bits);
