@@ -7,6 +7,8 @@
 // whole map follows from it.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -36,8 +38,20 @@ void BM_BareLoopLibrarySine(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Processor time of the whole process, every thread's, in seconds.
+double processSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Start-iterates per second of processor time of the lanes' map: on a machine
+// that others share, the rate its cores would give it alone.
+double lanesPerProcessorSecond = 0.0;
+
 template <ChaosKernel Kernel>
 void BM_ChaosMapRows(benchmark::State& state) {
+    const double processorBefore = processSeconds();
     const ChaosMapJob job{K, ViewRanges{0.0, 0.0, TWO_PI, TWO_PI}, ChaosMapSpec{WIDTH, HEIGHT, ITERATES}};
     const int workers = workerCount();
     for (auto _ : state) {
@@ -53,7 +67,11 @@ void BM_ChaosMapRows(benchmark::State& state) {
         work();
         for (std::thread& t : threads) t.join();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t{WIDTH} * ROWS_MEASURED * int64_t{ITERATES});
+    const double items = double(state.iterations()) * WIDTH * ROWS_MEASURED * double(ITERATES);
+    state.SetItemsProcessed(static_cast<int64_t>(items));
+    const double processor = processSeconds() - processorBefore;
+    state.counters["cores_had"] = benchmark::Counter(processor, benchmark::Counter::kIsRate);
+    if (Kernel == ChaosKernel::Lanes && processor > 0.0) lanesPerProcessorSecond = items / processor;
     state.SetLabel(Kernel == ChaosKernel::Lanes ? chaosLanesTarget() : "scalar");
 }
 
@@ -68,12 +86,20 @@ BENCHMARK(BM_ChaosMapRows<ChaosKernel::Scalar>)
 
 int main(int argc, char** argv) {
     ThroughputReporter& reporter = runBenchmarks(argc, argv);
-    reporter.printRatio("BM_ChaosMapLanes", "BM_BareLoopLibrarySine");
-    reporter.printRatio("BM_ChaosMapScalar", "BM_BareLoopLibrarySine");
-    const auto it = reporter.itemsPerSecond.find("BM_ChaosMapLanes");
+    reporter.printRatio("BM_ChaosMapLanes/real_time", "BM_BareLoopLibrarySine");
+    reporter.printRatio("BM_ChaosMapScalar/real_time", "BM_BareLoopLibrarySine");
+    const auto it = reporter.itemsPerSecond.find("BM_ChaosMapLanes/real_time");
     if (it != reporter.itemsPerSecond.end() && it->second > 0)
         std::printf("the whole %d x %d map of %llu iterates a start: %.1f s on %d workers\n", WIDTH, HEIGHT,
                     static_cast<unsigned long long>(ITERATES), double(WIDTH) * HEIGHT * ITERATES / it->second,
                     workerCount());
+    if (lanesPerProcessorSecond > 0.0) {
+        std::printf("lanes: %.1f M start-iterates per second of processor time; with %d idle cores the whole map "
+                    "would take %.1f s, %.1f times the bare loop\n",
+                    lanesPerProcessorSecond / 1e6, workerCount(),
+                    double(WIDTH) * HEIGHT * ITERATES / (lanesPerProcessorSecond * workerCount()),
+                    lanesPerProcessorSecond * workerCount() /
+                        reporter.itemsPerSecond.at("BM_BareLoopLibrarySine"));
+    }
     return 0;
 }
