@@ -73,11 +73,8 @@ HWY_INLINE void StepLanes(D d, TangentLanes<D>& t, hn::Vec<D> k) {
 
 // Vectors stepped in turn: their steps are independent, so the processor
 // overlaps one's sine with another's, where a single vector would wait on
-// each result.
-#ifndef DEZORIR_CHAOS_VECTORS_IN_TURN
-#define DEZORIR_CHAOS_VECTORS_IN_TURN 2
-#endif
-constexpr size_t IN_TURN = DEZORIR_CHAOS_VECTORS_IN_TURN;
+// each result. Two do it; more gain nothing measurable.
+constexpr size_t IN_TURN = 2;
 
 template <bool Fli>
 bool GrowthBlocks(const OrbitPoint* starts, size_t count, double k, uint64_t iterates, const std::atomic<bool>& stop,
