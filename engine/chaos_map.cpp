@@ -19,19 +19,6 @@ namespace {
 // double at the end is all that counts.
 constexpr mpfr_prec_t VALUE_BITS = 128;
 
-struct ValueScratch {
-    mpfr_t log2, logSquare;
-    ValueScratch() {
-        mpfr_init2(log2, VALUE_BITS);
-        mpfr_init2(logSquare, VALUE_BITS);
-    }
-    ~ValueScratch() {
-        mpfr_clear(log2);
-        mpfr_clear(logSquare);
-    }
-    ValueScratch(const ValueScratch&) = delete;
-    ValueScratch& operator=(const ValueScratch&) = delete;
-};
 
 }  // namespace
 
@@ -57,18 +44,174 @@ ChaosGrowth chaosGrowth(OrbitPoint start, double k, uint64_t iterates, ChaosIndi
     return chaosTangentGrowth(t, indicator);
 }
 
+namespace {
+
+// The growth's square as m * 2^k with m in [sqrt(1/2), sqrt(2)), so that
+// ln |w| = (T ln 2 + ln m) / 2 with T = 2 * exponent + k a whole number: the
+// two terms cannot cancel but where T is 0, and then there is one.
+struct Canonical {
+    int64_t twoPowers;
+    double m;
+};
+
+Canonical canonical(ChaosGrowth g) {
+    const uint64_t bits = std::bit_cast<uint64_t>(g.square);
+    int64_t k = static_cast<int64_t>((bits >> 52) & 0x7FF) - 1023;
+    double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+    if (m > 1.4142135623730951) {
+        m = m * 0.5;
+        ++k;
+    }
+    return {2 * g.exponent + k, m};
+}
+
+// The value by MPFR alone: (T ln 2 + ln m) / 2, over N for the FTLE, at 128
+// bits and more until the rounding to a double is certain. T ln 2 and ln m
+// may cancel to a part in 2|T| + 1 at most, which the bits left for the
+// check allow for.
+double mpfrValue(Canonical c, uint64_t iterates, ChaosIndicator indicator) {
+    for (mpfr_prec_t bits = VALUE_BITS;; bits *= 2) {
+        mpfr_t log2, logM;
+        mpfr_init2(log2, bits);
+        mpfr_init2(logM, bits);
+        mpfr_const_log2(log2, MPFR_RNDN);
+        mpfr_mul_si(log2, log2, static_cast<long>(c.twoPowers), MPFR_RNDN);
+        mpfr_set_d(logM, c.m, MPFR_RNDN);
+        mpfr_log(logM, logM, MPFR_RNDN);
+        mpfr_add(logM, logM, log2, MPFR_RNDN);
+        mpfr_div_2ui(logM, logM, 1, MPFR_RNDN);
+        if (indicator == ChaosIndicator::Ftle && iterates > 0)
+            mpfr_div_ui(logM, logM, static_cast<unsigned long>(iterates), MPFR_RNDN);
+        const bool certain = mpfr_zero_p(logM) || mpfr_can_round(logM, bits - 40, MPFR_RNDN, MPFR_RNDZ, 54);
+        const double v = mpfr_get_d(logM, MPFR_RNDN);
+        mpfr_clear(log2);
+        mpfr_clear(logM);
+        if (certain) return v;
+    }
+}
+
+// Double-double arithmetic, each step IEEE operations in a fixed order.
+struct Dd {
+    double hi, lo;
+};
+
+Dd twoSum(double a, double b) {
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+Dd quickTwoSum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// Dekker's exact product, without a fused multiply-add.
+Dd twoProduct(double a, double b) {
+    constexpr double SPLIT = 134217729.0;  // 2^27 + 1
+    const double ca = SPLIT * a, cb = SPLIT * b;
+    const double ah = ca - (ca - a), al = a - ah;
+    const double bh = cb - (cb - b), bl = b - bh;
+    const double p = a * b;
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+Dd add(Dd x, Dd y) {
+    Dd s = twoSum(x.hi, y.hi);
+    const Dd t = twoSum(x.lo, y.lo);
+    s.lo = s.lo + t.hi;
+    s = quickTwoSum(s.hi, s.lo);
+    s.lo = s.lo + t.lo;
+    return quickTwoSum(s.hi, s.lo);
+}
+
+Dd multiply(Dd x, Dd y) {
+    Dd p = twoProduct(x.hi, y.hi);
+    p.lo = p.lo + (x.hi * y.lo + x.lo * y.hi);
+    return quickTwoSum(p.hi, p.lo);
+}
+
+Dd multiply(Dd x, double d) {
+    Dd p = twoProduct(x.hi, d);
+    p.lo = p.lo + x.lo * d;
+    return quickTwoSum(p.hi, p.lo);
+}
+
+Dd divide(Dd x, Dd y) {
+    const double q1 = x.hi / y.hi;
+    Dd r = add(x, multiply(y, -q1));
+    const double q2 = r.hi / y.hi;
+    r = add(r, multiply(y, -q2));
+    const double q3 = r.hi / y.hi;
+    return add(quickTwoSum(q1, q2), Dd{q3, 0.0});
+}
+
+// 1 / (2i + 1) as double-doubles, for the series of atanh.
+constexpr int SERIES_TERMS = 19;
+constexpr int DOUBLE_DOUBLE_TERMS = 9;
+
+struct SeriesCoefficients {
+    Dd c[SERIES_TERMS];
+    SeriesCoefficients() {
+        for (int i = 0; i < SERIES_TERMS; ++i) {
+            const double d = 2.0 * i + 1.0;
+            const double hi = 1.0 / d;
+            // 1 - hi * d exactly, then over d: the part hi leaves out.
+            const Dd p = twoProduct(hi, d);
+            c[i] = Dd{hi, ((1.0 - p.hi) - p.lo) / d};
+        }
+    }
+};
+
+// ln 2 as a double-double.
+constexpr Dd LN2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+
+// The value from double-doubles, some 2^-100 of it from the truth; NaN when
+// its rounding to a double is not certain.
+double fastValue(Canonical c, uint64_t iterates, ChaosIndicator indicator) {
+    static const SeriesCoefficients series;
+    // ln m = 2 atanh t, t = (m - 1) / (m + 1), |t| <= 0.172: the series in
+    // u = t^2, its small tail in doubles and the rest in double-doubles.
+    const Dd t = divide(Dd{c.m - 1.0, 0.0}, twoSum(c.m, 1.0));
+    const Dd u = multiply(t, t);
+    double tail = series.c[SERIES_TERMS - 1].hi;
+    for (int i = SERIES_TERMS - 2; i >= DOUBLE_DOUBLE_TERMS; --i) tail = series.c[i].hi + u.hi * tail;
+    Dd sum{tail, 0.0};
+    for (int i = DOUBLE_DOUBLE_TERMS - 1; i >= 0; --i) sum = add(series.c[i], multiply(u, sum));
+    const Dd logM = multiply(multiply(t, sum), 2.0);
+    const double twoPowers = static_cast<double>(c.twoPowers);
+    Dd v = add(add(twoProduct(LN2.hi, twoPowers), Dd{LN2.lo * twoPowers, 0.0}), logM);
+    v = Dd{v.hi * 0.5, v.lo * 0.5};
+    if (indicator == ChaosIndicator::Ftle && iterates > 0) v = divide(v, Dd{static_cast<double>(iterates), 0.0});
+    v = quickTwoSum(v.hi, v.lo);
+    if (v.hi == 0.0) return v.hi;
+    // The double nearest is v.hi unless the truth may lie beyond half the
+    // gap to a neighbour: the error bound is 2^-90 of the value, far above
+    // what the steps above can lose.
+    const double a = std::fabs(v.hi);
+    const double gap = std::min(std::nextafter(a, INFINITY) - a, a - std::nextafter(a, 0.0));
+    if (std::fabs(v.lo) + a * 0x1p-90 < gap * 0.5) return v.hi;
+    return std::nan("");
+}
+
+bool valueDefined(ChaosGrowth growth) {
+    // A square below the normal doubles is never reached: the vector is kept
+    // within 2^-32 and 2^32.
+    return growth.square >= 0x1p-1022 && std::isfinite(growth.square);
+}
+
+}  // namespace
+
 double chaosValue(ChaosGrowth growth, uint64_t iterates, ChaosIndicator indicator) {
-    thread_local ValueScratch s;
-    if (!(growth.square > 0.0) || !std::isfinite(growth.square)) return std::nan("");
-    mpfr_const_log2(s.log2, MPFR_RNDN);
-    mpfr_mul_si(s.log2, s.log2, static_cast<long>(growth.exponent), MPFR_RNDN);
-    mpfr_set_d(s.logSquare, growth.square, MPFR_RNDN);
-    mpfr_log(s.logSquare, s.logSquare, MPFR_RNDN);
-    mpfr_div_2ui(s.logSquare, s.logSquare, 1, MPFR_RNDN);
-    mpfr_add(s.logSquare, s.logSquare, s.log2, MPFR_RNDN);
-    if (indicator == ChaosIndicator::Ftle && iterates > 0)
-        mpfr_div_ui(s.logSquare, s.logSquare, static_cast<unsigned long>(iterates), MPFR_RNDN);
-    return mpfr_get_d(s.logSquare, MPFR_RNDN);
+    if (!valueDefined(growth)) return std::nan("");
+    const Canonical c = canonical(growth);
+    const double fast = fastValue(c, iterates, indicator);
+    return std::isnan(fast) ? mpfrValue(c, iterates, indicator) : fast;
+}
+
+double chaosValueByMpfr(ChaosGrowth growth, uint64_t iterates, ChaosIndicator indicator) {
+    if (!valueDefined(growth)) return std::nan("");
+    return mpfrValue(canonical(growth), iterates, indicator);
 }
 
 const char* chaosIndicatorName(ChaosIndicator indicator) { return indicator == ChaosIndicator::Fli ? "fli" : "ftle"; }

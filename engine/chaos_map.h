@@ -76,10 +76,14 @@ OrbitPoint chaosCellStart(const ChaosMapSpec& spec, const ViewRanges& ranges, in
 // One start's growth over `iterates` steps, with the scalar step.
 ChaosGrowth chaosGrowth(OrbitPoint start, double k, uint64_t iterates, ChaosIndicator indicator);
 
-// The indicator's value from a growth: (exponent ln 2 + ln(square) / 2), over
-// the iterates for the FTLE, computed in 128-bit MPFR arithmetic, each step
-// correctly rounded, and rounded once to a double.
+// The indicator's value from a growth: exponent ln 2 + ln(square) / 2, over
+// the iterates for the FTLE, correctly rounded to a double: computed in
+// double-double arithmetic with a bound on its error, and where the rounding
+// is not certain from that, in MPFR with as many bits as it takes. NaN for a
+// square that is not a positive normal double.
 double chaosValue(ChaosGrowth growth, uint64_t iterates, ChaosIndicator indicator);
+// The same value by MPFR alone, for tests.
+double chaosValueByMpfr(ChaosGrowth growth, uint64_t iterates, ChaosIndicator indicator);
 
 // The name of an indicator as the record, the command line and the status
 // line spell it, and back.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 
 #include "engine/chaos_lanes.h"
 #include "engine/exact_sine.h"
@@ -82,6 +83,35 @@ TEST(ChaosMap, RenormalisedGrowthAgreesWithTheUnscaledNorm) {
         const double fli = chaosValue(chaosGrowth(start, k, n, ChaosIndicator::Fli), n, ChaosIndicator::Fli);
         EXPECT_NEAR(fli, static_cast<double>(0.5L * std::log(largest)), 1e-9 * fli);
     }
+}
+
+// The value's fast path in double-double arithmetic gives the correctly
+// rounded double that MPFR gives, on growths of every size, on the squares
+// where the canonical form changes, and where the two terms nearly cancel.
+TEST(ChaosMap, ValueIsTheCorrectlyRoundedOneThatMpfrGives) {
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> powers(-64.0, 66.0);
+    std::uniform_int_distribution<int64_t> exponents(-200, 20'000'000);
+    const uint64_t counts[] = {1, 7, 1000, 10'000'000};
+    std::vector<ChaosGrowth> growths = {{0, 1.0}, {0, 2.0}, {0, 0.5}, {1, 0.25}, {-1, 4.0},
+                                        {0, 1.4142135623730951}, {0, 1.4142135623730950}, {3, 0.015625 * 1.0000001},
+                                        {1, std::nextafter(0.25, 1.0)}, {1, std::nextafter(0.25, 0.0)},
+                                        {0, std::nextafter(1.0, 2.0)}, {0, std::nextafter(1.0, 0.0)}};
+    for (int i = 0; i < 200'000; ++i) {
+        const int64_t e = i % 4 == 0 ? (i / 4) % 40 - 20 : exponents(random);
+        growths.push_back({e, std::exp2(powers(random))});
+    }
+    int differ = 0;
+    for (size_t i = 0; i < growths.size(); ++i) {
+        const ChaosIndicator indicator = i % 2 ? ChaosIndicator::Fli : ChaosIndicator::Ftle;
+        const uint64_t n = counts[i % 4];
+        const double fast = chaosValue(growths[i], n, indicator), exact = chaosValueByMpfr(growths[i], n, indicator);
+        if (std::memcmp(&fast, &exact, sizeof fast) != 0 && differ++ < 5)
+            ADD_FAILURE() << growths[i].exponent << ", " << growths[i].square << ": " << fast << " vs " << exact;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(chaosValue({0, 1.0}, 10, ChaosIndicator::Ftle), 0.0);
+    EXPECT_TRUE(std::isnan(chaosValue({0, 0.0}, 10, ChaosIndicator::Ftle)));
 }
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
