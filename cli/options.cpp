@@ -156,6 +156,7 @@ struct Seen {
     std::vector<std::string> options;  // every option given, in order
     bool format = false, out = false;
     bool color = false, iterates = false, palette = false, from = false, manifoldColors = false;
+    bool indicator = false, scaleTop = false;
 };
 
 // Reads one option at args[*i] and the values after it, moving *i past them.
@@ -262,6 +263,28 @@ bool readOption(std::span<const std::string> args, size_t* i, CommandLine& c, Se
         c.portrait.rows = static_cast<int>(rows);
         return true;
     }
+    if (a == "--chaos-map") {
+        uint64_t columns = 0, rows = 0;
+        if (!once(c.chaosGiven) || !value("pels or COLSxROWS", &text)) return false;
+        c.chaos.perPel = text == "pels";
+        if (c.chaos.perPel) return true;
+        if (text.empty() || text[0] < '0' || text[0] > '9')
+            return refuse(error, "--chaos-map: '" + text + "' is not pels or COLSxROWS");
+        if (!pairIn(a, text, "pels or COLSxROWS", "the columns", "the rows", CHAOS_MAX_SIDE, &columns, &rows, error))
+            return false;
+        c.chaos.columns = static_cast<int>(columns);
+        c.chaos.rows = static_cast<int>(rows);
+        return true;
+    }
+    if (a == "--indicator") {
+        if (!once(seen.indicator) || !value("ftle or fli", &text)) return false;
+        return parseChaosIndicator(text, &c.chaos.indicator) ||
+               refuse(error, "--indicator: '" + text + "' is not ftle or fli");
+    }
+    if (a == "--scale-top")
+        return once(seen.scaleTop) && value("X", &text) &&
+               numberIn(a, "X", text, CHAOS_MIN_SCALE_TOP, CHAOS_MAX_SCALE_TOP, "0.001 to 1e9", &c.chaos.scaleTop,
+                        error);
     if (a == "--iterates")
         return once(seen.iterates) && value("N", &text) &&
                wholeIn(a, "N", text, 1, PORTRAIT_MAX_ITERATES, &c.portrait.iterates, error);
@@ -331,7 +354,17 @@ bool checkWhole(CommandLine& c, const Seen& seen, std::string* error) {
     if (seen.from && c.kGiven) return refuse(error, "--k and --from contradict each other: the picture brings its K");
     if (seen.from && c.rangesGiven)
         return refuse(error, "--ranges and --from contradict each other: the picture brings its ranges");
-    if (seen.iterates && !c.portraitGiven) return refuse(error, "--iterates needs --portrait");
+    if (seen.iterates && !c.portraitGiven && !c.chaosGiven)
+        return refuse(error, "--iterates needs --portrait or --chaos-map");
+    if (seen.indicator && !c.chaosGiven) return refuse(error, "--indicator needs --chaos-map");
+    if (seen.scaleTop && !c.chaosGiven) return refuse(error, "--scale-top needs --chaos-map");
+    if (c.chaosGiven && seen.iterates) {
+        // One --iterates serves the portrait and the map; a map takes fewer.
+        if (c.portrait.iterates > CHAOS_MAX_ITERATES)
+            return refuse(error, "--iterates: N must be from 1 to " + std::to_string(CHAOS_MAX_ITERATES) +
+                                     " with --chaos-map, not " + std::to_string(c.portrait.iterates));
+        c.chaos.iterates = c.portrait.iterates;
+    }
     if (seen.palette && !c.portraitGiven) return refuse(error, "--palette needs --portrait");
     if (seen.manifoldColors && c.manifolds.empty()) return refuse(error, "--manifold-colors needs --manifolds");
     return true;
@@ -398,6 +431,8 @@ bool planRender(const CommandLine& command, const PictureRecord* from, SIZEL fro
     }
     p.portraitFirst = p.record.runs.size();
     p.periodicFirst = p.record.periodic.size();
+    p.chaosGiven = command.chaosGiven;
+    p.chaos = command.chaos;
     if (command.portraitGiven) {
         const size_t seeds = size_t(command.portrait.columns) * size_t(command.portrait.rows);
         if (p.record.runs.size() + seeds > PICTURE_MAX_RUNS)
@@ -489,9 +524,19 @@ Options of --render:
   --portrait COLSxROWS   a phase portrait: an orbit from the centre of each
                          cell of a grid over the view, 1 to 256 each way
   --iterates N           the portrait's iterates per orbit, 1 to 1000000000
-                         (default 20000)
+                         (default 20000), and the chaos map's per start, 1 to
+                         10000000 (default 1000)
   --palette              the portrait's orbits in the colours in turn, seed
                          by seed, in the order above but without white
+  --chaos-map pels|COLSxROWS
+                         a chaos map under the orbits: every start of a grid
+                         over the view (one per pel of the plot, or 1 to
+                         4096 each way) coloured by its chaos indicator,
+                         with the colour scale above the plot
+  --indicator ftle|fli   the map's indicator: the finite-time Lyapunov
+                         exponent (default) or the fast Lyapunov indicator
+  --scale-top X          the value at the top of the map's colour scale,
+                         0.001 to 1e9 (default: the largest in the map)
   --from PICTURE.png     draw a saved picture again, with its K, ranges and
                          orbits; --orbit and --portrait add to it
   --wrap                 Wrap J: plot every iterate at (J mod 2 pi, THETA),
@@ -509,8 +554,9 @@ Options of --render:
   --quiet                say nothing while drawing: no progress on a
                          terminal, no warning of a job over an hour long
 
-Orbits are drawn in the order given, then the portrait, then the manifolds,
-then the marks, then the axes.
+A chaos map (or a --from picture's) is drawn first, then the orbits in the
+order given, then the portrait, then the manifolds, then the marks, then the
+axes.
 
 A picture of record version 2 (what this program writes) draws the same
 pels on every machine: its orbits are stepped with the map's own correctly

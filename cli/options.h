@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chaos_map.h"
 #include "engine/picture.h"
 #include "engine/portrait.h"
 #include "platform/os2def.h"
@@ -60,6 +61,9 @@ struct CommandLine {
     std::vector<OrbitOption> orbits;
     bool portraitGiven = false;
     PortraitSettings portrait;
+    // --chaos-map pels|COLSxROWS, with --iterates, --indicator and --scale-top.
+    bool chaosGiven = false;
+    ChaosMapSettings chaos;
     std::string from;
     bool wrap = false;  // --wrap: J plotted modulo 2 pi (a --from picture's whole record with it)
     bool quiet = false;  // no progress on a terminal, no warning of a long job
@@ -92,6 +96,10 @@ struct RenderPlan {
     // The periodic lines from periodicFirst on are the command's, drawn after
     // the portrait; their manifolds' sweeps are known once drawn.
     size_t periodicFirst = 0;
+    // A chaos map to compute under the orbits; one start per pel takes the
+    // plot area's pels once the picture is laid out.
+    bool chaosGiven = false;
+    ChaosMapSettings chaos;
 };
 
 // Joins a parsed --render command with the --from picture (nullptr without

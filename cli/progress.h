@@ -63,6 +63,8 @@ public:
 
     // The iterates of the orbits replayed one by one, and the portrait's.
     std::atomic<uint64_t> replayed{0};
+    // The start-iterates of a chaos map computed so far.
+    std::atomic<uint64_t> mapped{0};
     PortraitProgress portrait;
 
 private:
@@ -72,7 +74,7 @@ private:
         std::unique_lock lock(mutex_);
         while (!wake_.wait_for(lock, PROGRESS_PERIOD, [this] { return finished_; })) {
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const uint64_t done = std::min(total_, replayed.load() + portrait.iterates.load());
+            const uint64_t done = std::min(total_, replayed.load() + portrait.iterates.load() + mapped.load());
             const double rate = done / elapsed;  // iterates a second
             const double left = rate > 0 ? (total_ - done) / rate : 0.0;
             if (!judged && elapsed >= MEASURE_SECONDS && rate > 0) {

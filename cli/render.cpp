@@ -8,6 +8,7 @@
 #include "cli/progress.h"
 #include "dialogs/color.h"
 #include "engine/periodic_drawing.h"
+#include "engine/chaos_draw.h"
 #include "engine/replay.h"
 #include "platform/pmgpi.h"
 #include "platform/pmpng.h"
@@ -45,6 +46,17 @@ void drawPicture(BackingBitmap& canvas, RenderPlan& plan, RenderProgress& progre
     PlotFrame frame;
     PictureRecord& record = plan.record;
     layoutSurface(canvas.hps, plan.size, record.ranges, frame);
+    if (record.hasChaosMap) {
+        ChaosMapCache cache;
+        drawPictureChaosMap(
+            ChaosMapJob{record.k, record.ranges, record.chaosMap}, frame, canvas.hps, NULLHANDLE,
+            [&progress](uint64_t done, uint64_t) {
+                progress.mapped.store(done);
+                return true;
+            },
+            cache);
+        progress.mapped.store(chaosMapIterates(record));
+    }
     PictureRecord orbits{record.k, record.ranges, {}, record.sine, record.plotJ};
     orbits.runs.assign(record.runs.begin(), record.runs.begin() + long(plan.portraitFirst));
     orbits.periodic.assign(record.periodic.begin(), record.periodic.begin() + long(plan.periodicFirst));
@@ -96,9 +108,21 @@ int renderCommand(const CommandLine& command) {
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     BackingBitmap canvas;
     recreateBackingBitmap(canvas, NULLHANDLE, plan.size);
+    if (plan.chaosGiven) {
+        // The map's grid, for one start per pel, is the plot area's pels at
+        // this size; a --from picture's map gives way to it.
+        PlotFrame frame;
+        layoutSurface(canvas.hps, plan.size, plan.record.ranges, frame);
+        setPlotClip(canvas.hps, frame);
+        int width = 0, height = 0;
+        chaosPlotAreaPels(canvas.hps, &width, &height);
+        resetPlotClip(canvas.hps);
+        plan.record.hasChaosMap = true;
+        plan.record.chaosMap = chaosSpecFor(plan.chaos, width, height);
+    }
     bool written = false;
     {
-        RenderProgress progress(pictureIterates(plan.record), command.quiet);
+        RenderProgress progress(pictureIterates(plan.record) + chaosMapIterates(plan.record), command.quiet);
         drawPicture(canvas, plan, progress);
         written = PngWriteBitmap(canvas.hbm, command.output.c_str(), PICTURE_KEYWORD, formatPicture(plan.record),
                                  &error);

@@ -11,6 +11,7 @@
 
 #include "dialogs/color.h"
 #include "dialogs/picturesize.h"
+#include "engine/chaos_draw.h"
 #include "engine/replay.h"
 #include "platform/pmgpi.h"
 #include "platform/pmpng.h"
@@ -108,7 +109,18 @@ int verifyCommand(const CommandLine& command) {
         layoutSurface(drawn.bitmap.hps, drawnSize, record.ranges, frame);
         std::vector<OrbitPoint> reached;
         {
-            RenderProgress progress(pictureIterates(record), command.quiet);
+            RenderProgress progress(pictureIterates(record) + chaosMapIterates(record), command.quiet);
+            if (record.hasChaosMap) {
+                ChaosMapCache cache;
+                drawPictureChaosMap(
+                    ChaosMapJob{record.k, record.ranges, record.chaosMap}, frame, drawn.bitmap.hps, NULLHANDLE,
+                    [&progress](uint64_t done, uint64_t) {
+                        progress.mapped.store(done);
+                        return true;
+                    },
+                    cache);
+                progress.mapped.store(chaosMapIterates(record));
+            }
             replayPicture(
                 record, frame, drawn.bitmap.hps, NULLHANDLE,
                 [&progress](uint64_t done, uint64_t) {

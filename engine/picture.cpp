@@ -161,6 +161,45 @@ const char* readPeriodicLine(const std::vector<std::string_view>& f, std::span<c
     return nullptr;
 }
 
+// The chaos map's line: "chaos COLUMNS ROWS ITERATES INDICATOR TOP", TOP
+// "auto" or the scale's top as a number.
+std::string formatChaosLine(const ChaosMapSpec& spec) {
+    std::string out = "chaos " + std::to_string(spec.columns) + ' ' + std::to_string(spec.rows) + ' ' +
+                      std::to_string(spec.iterates) + ' ' + chaosIndicatorName(spec.indicator);
+    if (spec.scaleTop > 0.0) appendNumber(out, spec.scaleTop);
+    else out += " auto";
+    return out + '\n';
+}
+
+bool parseChaosLine(const std::vector<std::string_view>& f, ChaosMapSpec* spec, std::string* what) {
+    if (f.size() != 6) {
+        *what = "the chaos map line must read \"chaos COLUMNS ROWS ITERATES ftle|fli TOP\".";
+        return false;
+    }
+    uint64_t columns = 0, rows = 0, iterates = 0;
+    if (!readCount(f[1], CHAOS_MAX_SIDE, &columns) || columns < 1 || !readCount(f[2], CHAOS_MAX_SIDE, &rows) ||
+        rows < 1) {
+        *what = "the chaos map's columns and rows must be whole numbers from 1 to 4096.";
+        return false;
+    }
+    if (!readCount(f[3], CHAOS_MAX_ITERATES, &iterates) || iterates < 1) {
+        *what = "the chaos map's iterates must be a whole number from 1 to 10000000.";
+        return false;
+    }
+    ChaosIndicator indicator;
+    if (!parseChaosIndicator(std::string(f[4]), &indicator)) {
+        *what = "the chaos map's indicator must be ftle or fli.";
+        return false;
+    }
+    double top = 0.0;
+    if (f[5] != "auto" && (!readDouble(f[5], &top) || !(top > 0.0))) {
+        *what = "the chaos map's scale top must be auto or a number above 0.";
+        return false;
+    }
+    *spec = ChaosMapSpec{static_cast<int>(columns), static_cast<int>(rows), iterates, indicator, top};
+    return true;
+}
+
 }  // namespace
 
 int pictureVersion(const PictureRecord& record) { return record.sine == MapSine::Exact ? PICTURE_VERSION : 1; }
@@ -179,6 +218,7 @@ std::string formatPicture(const PictureRecord& record) {
     appendNumber(out, record.ranges.thetaMax);
     out += '\n';
     if (record.plotJ == PlotJ::Wrapped) out += "wrap 1\n";
+    if (record.hasChaosMap) out += formatChaosLine(record.chaosMap);
     for (size_t r = 0; r < record.runs.size(); ++r) {
         appendPeriodicLines(out, record, r, false);
         const OrbitRun& run = record.runs[r];
@@ -197,12 +237,20 @@ std::string formatPicture(const PictureRecord& record) {
     return out;
 }
 
-bool pictureBlank(const PictureRecord& record) { return record.runs.empty() && record.periodic.empty(); }
+bool pictureBlank(const PictureRecord& record) {
+    return record.runs.empty() && record.periodic.empty() && !record.hasChaosMap;
+}
 
 uint64_t pictureIterates(const PictureRecord& record) {
     uint64_t total = 0;
     for (const OrbitRun& run : record.runs) total += run.iterates;
     return total;
+}
+
+uint64_t chaosMapIterates(const PictureRecord& record) {
+    if (!record.hasChaosMap) return 0;
+    const ChaosMapSpec& s = record.chaosMap;
+    return static_cast<uint64_t>(s.columns) * static_cast<uint64_t>(s.rows) * s.iterates;
 }
 
 bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRecord* record, std::string* error) {
@@ -242,6 +290,13 @@ bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRe
     if (more && !f.empty() && f[0] == "wrap") {
         if (f.size() != 2 || f[1] != "1") return fail(lineError(lines.number(), "the wrap line must read \"wrap 1\"."));
         read.plotJ = PlotJ::Wrapped;
+        more = lines.next(&f);
+    }
+    // A chaos map, when there is one, follows.
+    if (more && !f.empty() && f[0] == "chaos") {
+        std::string what;
+        if (!parseChaosLine(f, &read.chaosMap, &what)) return fail(lineError(lines.number(), what.c_str()));
+        read.hasChaosMap = true;
         more = lines.next(&f);
     }
     for (;; more = lines.next(&f)) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/chaos_map.h"
 #include "engine/orbit.h"
 #include "platform/os2def.h"
 #include "plot/world.h"
@@ -55,6 +56,9 @@ struct PictureRecord {
     PlotJ plotJ = PlotJ::AsIs;
     // In the order drawn, each after the runs it follows.
     std::vector<PeriodicDrawing> periodic{};
+    // A chaos map under the orbits, over the record's K and ranges.
+    bool hasChaosMap = false;
+    ChaosMapSpec chaosMap{};
 };
 
 // What a record read from outside may hold.
@@ -78,14 +82,18 @@ std::string formatPicture(const PictureRecord& record);
 
 // Reads a record's text and checks it whole: the version, finite numbers,
 // ranges within [0, 2 pi] with min < max, K from 0 to PICTURE_MAX_K, colour
-// indices from `colors`, an optional wrap line, end points with theta within [0, 2 pi], counts and
+// indices from `colors`, an optional wrap line, an optional chaos map line, end points with theta within [0, 2 pi], counts and
 // size within the limits above. A version-1 record comes back with the
 // system's sine and unknown end points. On failure
 // *record is unchanged and *error says what is wrong, in a sentence.
 bool parsePicture(std::string_view text, std::span<const LONG> colors, PictureRecord* record, std::string* error);
 
-// Whether the record draws nothing: no orbit and no periodic line.
+// Whether the record draws nothing: no orbit, no periodic line and no chaos
+// map.
 bool pictureBlank(const PictureRecord& record);
 
 // The iterates of all runs together.
 uint64_t pictureIterates(const PictureRecord& record);
+// The start-iterates of the record's chaos map: its cells times its
+// iterates, 0 without one.
+uint64_t chaosMapIterates(const PictureRecord& record);

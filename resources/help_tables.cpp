@@ -17,6 +17,7 @@ constexpr HelpTableRow mainTable[] = {
     {DLG_PORTRAIT, 1008, 240},
     {DLG_ORBITINFO, 1009, 307},
     {DLG_PERIODIC, 1011, 250},
+    {DLG_CHAOSMAP, 1013, 248},
 };
 
 constexpr HelpSubtableRow menuItems[] = {
@@ -26,11 +27,12 @@ constexpr HelpSubtableRow menuItems[] = {
     {IDM_SETKEXACT, 225}, {IDM_SAVEPICTURE, 304}, {IDM_OPENPICTURE, 305}, {IDM_STARTORBIT, 306},
     {IDM_PORTRAIT, 240}, {IDM_WRAPJ, 245}, {IDM_KEEPORBITS, 246}, {IDM_ORBITINFO, 307}, {IDM_EXPORTORBIT, 308},
     {IDM_PERIODIC, 250},
+    {IDM_CHAOSMAP, 248},
 };
 
 }  // namespace
 
-const HelpTableResource MAIN_HELP_TABLES[11] = {
+const HelpTableResource MAIN_HELP_TABLES[12] = {
     {.id = HELP_TABLE_MAIN, .kind = HELP_TABLE, .rows = mainTable},
     {.id = 1001, .kind = HELP_SUBTABLE, .items = menuItems},
     {.id = 1002, .kind = HELP_SUBTABLE},
@@ -42,4 +44,5 @@ const HelpTableResource MAIN_HELP_TABLES[11] = {
     {.id = 1008, .kind = HELP_SUBTABLE},
     {.id = 1009, .kind = HELP_SUBTABLE},
     {.id = 1011, .kind = HELP_SUBTABLE},
+    {.id = 1013, .kind = HELP_SUBTABLE},
 };

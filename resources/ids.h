@@ -22,6 +22,7 @@
 #define IDM_WRAPJ 26
 #define IDM_KEEPORBITS 28
 #define IDM_PERIODIC 29
+#define IDM_CHAOSMAP 27
 #define IDM_RANGE 30
 #define IDM_SETRANGES 31
 #define IDM_ZOOMOUT 32
@@ -43,6 +44,7 @@
 #define DLG_PORTRAIT 900
 #define DLG_ORBITINFO 1100
 #define DLG_PERIODIC 1400
+#define DLG_CHAOSMAP 1300
 
 // The help table of the main window and its subtables.
 #define HELP_TABLE_MAIN 1000

@@ -25,6 +25,7 @@ constexpr MenuItemResource optionItems[] = {
     {IDM_SETK, MIS_TEXT, 0, "Set ~K... \tK", {}},
     {IDM_SETKEXACT, MIS_TEXT, 0, "Set K E~xactly...", {}},
     {IDM_PORTRAIT, MIS_TEXT, 0, "~Portrait...\tP", {}},
+    {IDM_CHAOSMAP, MIS_TEXT, 0, "C~haos Map... \tH", {}},
     {IDM_WRAPJ, MIS_TEXT, 0, "~Wrap J \tW", {}},
     {IDM_KEEPORBITS, MIS_TEXT, 0, "Keep ~Orbits", {}},
     {IDM_PERIODIC, MIS_TEXT, 0, "Periodic Or~bits... \tB", {}},
@@ -77,6 +78,8 @@ constexpr ACCEL accelerators[] = {
     {AF_CHAR | AF_SHIFT, 'i', IDM_ORBITINFO},
     {AF_CHAR, 'b', IDM_PERIODIC},
     {AF_CHAR | AF_SHIFT, 'b', IDM_PERIODIC},
+    {AF_CHAR, 'h', IDM_CHAOSMAP},
+    {AF_CHAR | AF_SHIFT, 'h', IDM_CHAOSMAP},
 };
 
 }  // namespace

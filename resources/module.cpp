@@ -3,10 +3,10 @@
 
 // The templates are constant-initialised in their own files, before any
 // dynamic initialisation, so copying them here is safe.
-const DialogTemplate MAIN_DIALOGS[10] = {COLOR_DIALOG,       RANGES_DIALOG,   KFACTOR_DIALOG,
+const DialogTemplate MAIN_DIALOGS[11] = {COLOR_DIALOG,       RANGES_DIALOG,   KFACTOR_DIALOG,
                                         ABOUT_DIALOG,       KEXACT_DIALOG,   STARTORBIT_DIALOG,
                                         PICTURESIZE_DIALOG, PORTRAIT_DIALOG, ORBITINFO_DIALOG,
-                                        PERIODIC_DIALOG};
+                                        PERIODIC_DIALOG, CHAOSMAP_DIALOG};
 
 const ResourceModule PROGRAM_MODULE{
     .menus = MAIN_MENUS,

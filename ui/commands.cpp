@@ -85,6 +85,9 @@ MRESULT onCommand(HWND client, USHORT command) {
     case IDM_PORTRAIT:
         makePortrait(client);
         return MRFROMLONG(TRUE);
+    case IDM_CHAOSMAP:
+        makeChaosMap(client);
+        return MRFROMLONG(TRUE);
     case IDM_WRAPJ:
         toggleWrapJ(client);
         return MRFROMLONG(TRUE);

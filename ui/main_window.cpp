@@ -54,6 +54,10 @@ MRESULT onCreate(HWND client) {
     viewer.portraitSettings = PortraitSettings{};
     viewer.manifolds.clientWindow = client;
     viewer.manifolds.backingBitmap = &viewer.backing;
+    viewer.chaos.clientWindow = client;
+    viewer.chaos.backingBitmap = &viewer.backing;
+    viewer.chaosSettings = ChaosMapSettings{};
+    viewer.chaosCache = ChaosMapCache{};
 
     DosCreateEventSem(nullptr, &tracer.startSemaphore, 0, FALSE);
     DosCreateEventSem(nullptr, &tracer.ackSemaphore, 0, FALSE);
@@ -92,6 +96,7 @@ void onDestroy(HWND client) {
     viewer.helpInstance = NULLHANDLE;
     stopPortrait(viewer.portrait);
     stopManifolds(viewer.manifolds);
+    stopChaosMap(viewer.chaos);
     if (viewer.tracer.thread != 0) shutdownTracer(viewer.tracer);
     destroyBackingBitmap(viewer.backing);
     DosCloseEventSem(viewer.tracer.startSemaphore);
@@ -199,6 +204,10 @@ MRESULT MainWindowProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
         onPortraitDone(client);
         refreshStatus(client);
         return MRFROMLONG(0);
+    case WM_CHAOSMAPDONE:
+        onChaosMapDone(client);
+        refreshStatus(client);
+        return MRFROMLONG(0);
     case HM_ERROR:
         return onHelpError();
     case HM_QUERY_KEYS_HELP:
@@ -261,8 +270,16 @@ void repairAxes(HWND client) {
 
 void stopRun(HWND client) {
     if (runInProgress()) {
+        const bool chaosMap = viewer.chaos.running;
         stopOrbit();
-        if (!viewer.zoomBoxShown) redrawFrameAndTicks(client);
+        if (chaosMap) {
+            // A map cut short is no part of the picture: the plot shows the
+            // record again, without it.
+            relayoutView(client);
+            if (!pictureBlank(viewer.picture)) replayView(client);
+        } else if (!viewer.zoomBoxShown) {
+            redrawFrameAndTicks(client);
+        }
     }
     disableMenuItem(client, IDM_STOP);
 }

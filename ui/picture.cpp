@@ -45,11 +45,14 @@ struct Canvas {
 bool drawAnew(HWND client, Canvas& canvas, SIZEL size, const PictureRecord& record) {
     layoutSurface(canvas.bitmap.hps, size, record.ranges, canvas.frame);
     HPROGRESS progress = ProgressBegin(client, MAIN_TITLE, "Drawing the picture...", PROGRESS_DELAY_MS);
-    const bool done = replayPicture(record, canvas.frame, canvas.bitmap.hps, NULLHANDLE,
-                                    [progress](uint64_t n, uint64_t total) {
-                                        return ProgressUpdate(progress, static_cast<double>(n),
-                                                              static_cast<double>(total)) != FALSE;
-                                    });
+    const auto update = [progress](uint64_t n, uint64_t total) {
+        return ProgressUpdate(progress, static_cast<double>(n), static_cast<double>(total)) != FALSE;
+    };
+    // The chaos map first, under the orbits.
+    const bool done = (!record.hasChaosMap || drawPictureChaosMap(chaosJobOf(record), canvas.frame,
+                                                                  canvas.bitmap.hps, NULLHANDLE, update,
+                                                                  viewer.chaosCache)) &&
+                      replayPicture(record, canvas.frame, canvas.bitmap.hps, NULLHANDLE, update);
     ProgressEnd(progress);
     if (!done) return false;
     resetPlotClip(canvas.bitmap.hps);
@@ -142,6 +145,19 @@ bool replayView(HWND client) {
         const PictureRecord record = viewer.picture;
         HPS window = WinGetPS(client);
         std::vector<OrbitPoint> reached;
+        // The chaos map first, under the orbits; its values are computed
+        // only when they are not known already.
+        if (record.hasChaosMap &&
+            !drawPictureChaosMap(chaosJobOf(record), viewer.plotFrame, window, viewer.backing.hps,
+                                 [&](uint64_t n, uint64_t total) {
+                                     cancelled = !ProgressUpdate(progress, static_cast<double>(n),
+                                                                 static_cast<double>(total));
+                                     return !cancelled && viewer.layoutCount == layout;
+                                 },
+                                 viewer.chaosCache)) {
+            WinReleasePS(window);
+            continue;
+        }
         done = replayPicture(
             record, viewer.plotFrame, window, viewer.backing.hps,
             [&](uint64_t n, uint64_t total) {
@@ -211,9 +227,11 @@ void stopTracerRun() {
 }  // namespace
 
 void stopOrbit() {
-    // A portrait ends wherever an orbit would, but for a focus change.
+    // A portrait and a chaos map end wherever an orbit would, but for a
+    // focus change.
     stopPortraitRun();
     stopManifoldRun();
+    stopChaosMapRun();
     stopTracerRun();
 }
 
@@ -260,7 +278,9 @@ void savePicture(HWND client) {
     PictureRecord record;
     const bool orbitRuns = viewer.tracer.running;
     stopTracerRun();
-    if (size.asShown && !viewer.pictureUndrawn) {
+    // A chaos map still being computed is no part of the record yet, so a
+    // picture taken meanwhile is drawn anew, without it.
+    if (size.asShown && !viewer.pictureUndrawn && !viewer.chaos.running) {
         const POINTL corners[3] = {{0, 0}, {pels.cx, pels.cy}, {0, 0}};
         DosEnterCritSec();
         record = pictureAsItStands();
@@ -316,11 +336,14 @@ void openPictureFile(HWND client, const std::string& path) {
     // of iterates. The pels are read before anything changes; a file whose
     // pels cannot be read is drawn from its record instead.
     std::unique_ptr<Canvas> shown;
-    if (saved.cx == viewer.clientSize.cx && saved.cy == viewer.clientSize.cy) {
+    if (saved.cx == viewer.clientSize.cx && saved.cy == viewer.clientSize.cy && !record.hasChaosMap) {
         shown = std::make_unique<Canvas>(client, saved);
         if (!PngReadBitmap(path.c_str(), shown->bitmap.hbm, &error)) shown.reset();
     }
 
+    // An unfinished chaos map is taken away first, so that what Cancel
+    // brings back is the record's picture.
+    if (viewer.chaos.running) stopRun(client);
     stopOrbit();
     endDrag();
     // What was shown before, for Cancel: its record, view and pels.

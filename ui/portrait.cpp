@@ -7,7 +7,9 @@
 #include "resources/ids.h"
 #include "ui/viewer.h"
 
-bool runInProgress() { return viewer.tracer.running || viewer.portrait.running || viewer.manifolds.running; }
+bool runInProgress() {
+    return viewer.tracer.running || viewer.portrait.running || viewer.manifolds.running || viewer.chaos.running;
+}
 
 void appendPortraitRuns(PictureRecord& record, const PortraitControl& control) {
     const std::vector<OrbitRun>& runs = control.job.runs;
@@ -21,6 +23,19 @@ void stopPortraitRun() {
     if (!viewer.portrait.running) return;
     stopPortrait(viewer.portrait);
     appendPortraitRuns(viewer.picture, viewer.portrait);
+}
+
+bool clearForBackgroundRun(HWND client) {
+    // As a click does: whatever runs stops, and the rectangle goes.
+    if (runInProgress()) stopRun(client);
+    // The dialog has ended any drag as its release would; were one still
+    // going on, the command is refused as Clear Screen refuses it.
+    if (viewer.dragActive) {
+        refusalBeep();
+        return false;
+    }
+    removeZoomBox(client);
+    return true;
 }
 
 void makePortrait(HWND client) {
@@ -38,15 +53,7 @@ void makePortrait(HWND client) {
         WinMessageBox(HWND_DESKTOP, client, text.c_str(), "PM Zorva: portrait", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
         return;
     }
-    // As a click does: whatever runs stops, and the rectangle goes.
-    if (runInProgress()) stopRun(client);
-    // The dialog has ended any drag as its release would; were one still
-    // going on, the command is refused as Clear Screen refuses it.
-    if (viewer.dragActive) {
-        refusalBeep();
-        return;
-    }
-    removeZoomBox(client);
+    if (!clearForBackgroundRun(client)) return;
     const std::vector<LONG> colors = portraitColors(viewer.portraitSettings, viewer.tracer.colorIndex.load());
     PortraitJob job;
     job.k = viewer.tracer.k.load();

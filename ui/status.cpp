@@ -104,16 +104,23 @@ std::vector<std::string> runningForms(OrbitPoint start, int jDecimals, int theta
     return {from + count + shown + rate, "Orbit: " + count + shown + rate, count + shown + rate, count + rate, count};
 }
 
+GridProgressTexts gridProgressTexts(const char* what, int columns, int rows, uint64_t done, uint64_t total,
+                                    double iteratesPerSecond) {
+    char text[64];
+    GridProgressTexts t;
+    std::snprintf(text, sizeof text, "%s %d x %d: ", what, columns, rows);
+    t.grid = text;
+    const uint64_t percent = total > 0 ? done * 100 / total : 0;
+    std::snprintf(text, sizeof text, "%llu %%", static_cast<unsigned long long>(percent));
+    t.share = text;
+    std::snprintf(text, sizeof text, "%.1f M/s", iteratesPerSecond / 1e6);
+    t.rate = text;
+    return t;
+}
+
 std::vector<std::string> portraitForms(int columns, int rows, uint64_t iterates, uint64_t total,
                                        double iteratesPerSecond) {
-    char text[48];
-    std::snprintf(text, sizeof text, "Portrait %d x %d: ", columns, rows);
-    const std::string grid = text;
-    const uint64_t percent = total > 0 ? iterates * 100 / total : 0;
-    std::snprintf(text, sizeof text, "%llu %%", static_cast<unsigned long long>(percent));
-    const std::string share = text;
-    std::snprintf(text, sizeof text, "%.1f M/s", iteratesPerSecond / 1e6);
-    const std::string rate = text;
+    const auto [grid, share, rate] = gridProgressTexts("Portrait", columns, rows, iterates, total, iteratesPerSecond);
     const std::string counts = groupedDigits(iterates) + " of " + groupedDigits(total);
     return {grid + counts + " iterates (" + share + "), " + rate, grid + counts + " (" + share + "), " + rate,
             grid + share + ", " + rate, share + ", " + rate, share};
@@ -166,8 +173,14 @@ void setPointerForms(HWND client, const std::vector<std::string>& texts) {
     readoutDecimals(client, &jDecimals, &thetaDecimals);
     // Any point of the view has as many digits, each counted as the widest.
     const ViewRanges& view = viewer.ranges;
-    const std::vector<std::string> widest =
+    std::vector<std::string> widest =
         pointerForms(view, OrbitPoint{view.jMin, view.thetaMin}, jDecimals, thetaDecimals);
+    // With a chaos map, room for its value too: a sign, three digits and an
+    // exponent at the most.
+    const std::string readout = chaosReadout(OrbitPoint{view.jMin, view.thetaMin});
+    if (!readout.empty())
+        for (std::string& form : widest)
+            form += "  " + readout.substr(0, readout.find(' ')) + " -0.000e+00";
     setForms(frameOfClient(client), STATUS_POINTER, texts.empty() ? std::vector<std::string>(widest.size()) : texts,
              widest);
 }
@@ -186,8 +199,13 @@ void showPointer(HWND client, POINTL device) {
         setPointerForms(client, {});
         return;
     }
-    setPointerForms(client, pointerForms(viewer.ranges, p, decimalsToTell(step.x / frame.jScale),
-                                         decimalsToTell(step.y / frame.thetaScale)));
+    std::vector<std::string> forms =
+        pointerForms(viewer.ranges, p, decimalsToTell(step.x / frame.jScale), decimalsToTell(step.y / frame.thetaScale));
+    // The value of the chaos map's cell under the pointer.
+    const std::string readout = chaosReadout(p);
+    if (!readout.empty())
+        for (std::string& form : forms) form += "  " + readout;
+    setPointerForms(client, forms);
 }
 
 void blankPointer(HWND client) { setPointerForms(client, {}); }
@@ -242,6 +260,14 @@ void refreshStatus(HWND client) {
     if (viewer.manifolds.running && !viewer.picture.periodic.empty()) {
         const PeriodicDrawing& line = viewer.picture.periodic.back();
         setForms(frame, STATUS_RUN, manifoldForms(line.p, line.q, viewer.manifolds.sweeps.load()));
+    } else if (viewer.chaos.running) {
+        const ChaosMapSpec& spec = viewer.chaos.job.spec;
+        const double seconds = steadySeconds() - viewer.chaosStartSeconds;
+        const uint64_t iterates = viewer.chaos.progress.iterates.load(std::memory_order_relaxed);
+        setForms(frame, STATUS_RUN,
+                 chaosMapForms(spec.columns, spec.rows, viewer.chaos.progress.cells.load(std::memory_order_relaxed),
+                               static_cast<uint64_t>(spec.columns) * static_cast<uint64_t>(spec.rows),
+                               seconds > 0.0 ? iterates / seconds : 0.0));
     } else if (viewer.portrait.running) {
         const PortraitSettings& grid = viewer.portraitSettings;
         const uint64_t drawn = viewer.portrait.progress.iterates.load(std::memory_order_relaxed);

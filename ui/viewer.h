@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/manifolds.h"
+#include "engine/chaos_draw.h"
 #include "engine/picture.h"
 #include "engine/portrait.h"
 #include "engine/tracer.h"
@@ -78,6 +79,13 @@ struct ViewerState {
     ManifoldControl manifolds;
     int64_t periodicP = 1;
     int64_t periodicQ = 1;
+    // The chaos map computed in the background, the values of the Chaos Map
+    // dialog's last OK, when the running map began, and the values of the
+    // picture's map, kept for the status line and for drawing it again.
+    ChaosMapControl chaos;
+    ChaosMapSettings chaosSettings;
+    double chaosStartSeconds = 0.0;
+    ChaosMapCache chaosCache;
 };
 
 // Posted by a resize, whose handler runs inside the window system's layout
@@ -136,6 +144,27 @@ void exportOrbit(HWND client);
 // picture and Stop is disabled. Stopping it counts the orbits as far as they
 // are drawn.
 void makePortrait(HWND client);
+// Before a portrait or a chaos map begins, after its dialog: whatever runs
+// stops and the zoom rectangle goes; false, with the refusal beep, while a
+// drag is still going on.
+bool clearForBackgroundRun(HWND client);
+// The Chaos Map command: the dialog, then the map of the view computed in the
+// background on every core, each row drawn as it is done. When it ends by
+// itself (WM_CHAOSMAPDONE) it enters the picture, under its orbits, which are
+// drawn again over it. Stopped, it leaves the picture: the plot shows the
+// record without it again.
+void makeChaosMap(HWND client);
+void onChaosMapDone(HWND client);
+// Ends a map in progress; the caller erases what it drew.
+void stopChaosMapRun();
+// The job of a record's chaos map.
+ChaosMapJob chaosJobOf(const PictureRecord& record);
+// The status line's text for the cell under a point of the plane: the
+// indicator's name and the cell's value; empty where the picture has no map
+// or its values are not known.
+std::string chaosReadout(OrbitPoint p);
+std::vector<std::string> chaosMapForms(int columns, int rows, uint64_t cells, uint64_t total,
+                                       double iteratesPerSecond);
 void onPortraitDone(HWND client);
 void stopPortraitRun();
 // The runs of the portrait as far as progress.drawn says, appended to a
@@ -246,6 +275,12 @@ inline constexpr uint64_t STATUS_ROTATION_POINTS = 200'000;
 inline constexpr uint64_t STATUS_ROTATION_LEAST = 1'000;
 struct OrbitNumbers;
 std::string rotationStatusText(const OrbitNumbers& numbers);
+// The parts of a grid job's progress: "What C x R: ", "P %" and "R M/s".
+struct GridProgressTexts {
+    std::string grid, share, rate;
+};
+GridProgressTexts gridProgressTexts(const char* what, int columns, int rows, uint64_t done, uint64_t total,
+                                    double iteratesPerSecond);
 std::vector<std::string> portraitForms(int columns, int rows, uint64_t iterates, uint64_t total,
                                        double iteratesPerSecond);
 // Seconds of the steady clock, the clock the tracer stamps its runs with.

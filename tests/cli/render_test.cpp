@@ -284,6 +284,43 @@ TEST(RenderProgram, FromDrawsARenderAgainAtItsSizeAndAtAnother) {
     fs::remove_all(folder);
 }
 
+// A chaos map under an orbit: verified against its record, drawn again by
+// --from at its size and at another, where the map's grid stays the one the
+// record holds, and the scale's top as the record says.
+TEST(RenderProgram, AChaosMapVerifiesAndDrawsAgainFromItsRecord) {
+    const fs::path folder = freshFolder("chaos");
+    const fs::path first = folder / "map.png", again = folder / "again.png", other = folder / "other.png";
+    render({"--render", first.string(), "--size", "320x240", "--k", "1.5", "--chaos-map", "pels", "--iterates", "300",
+            "--indicator", "fli", "--orbit", "3,3,20000", "--color", "dark-red"});
+    PictureRecord record;
+    std::string error;
+    ASSERT_TRUE(parsePicture(recordOf(first), ColorIndexTable, &record, &error)) << error;
+    ASSERT_TRUE(record.hasChaosMap);
+    // One start per pel of the plot area, which lies inside the picture.
+    EXPECT_GT(record.chaosMap.columns, 200);
+    EXPECT_LT(record.chaosMap.columns, 320);
+    EXPECT_EQ(record.chaosMap.iterates, 300u);
+    EXPECT_EQ(record.chaosMap.indicator, ChaosIndicator::Fli);
+    EXPECT_EQ(record.chaosMap.scaleTop, 0.0);
+    const ProgramRun verified = runProgram({"--verify", first.string()});
+    EXPECT_EQ(verified.code, 0) << verified.out << verified.err;
+
+    render({"--render", again.string(), "--from", first.string()});
+    EXPECT_EQ(differences(filePels(again), filePels(first), 320), 0);
+    EXPECT_EQ(recordOf(again), recordOf(first));
+    // The orbit lies over the map: its colour is there.
+    const std::vector<ULONG> pels = filePels(first);
+    EXPECT_NE(std::count(pels.begin(), pels.end(), 0x800000ul), 0);
+
+    // A fixed top and another size: the record keeps the grid and the top.
+    render({"--render", other.string(), "--from", first.string(), "--size", "200x150", "--chaos-map", "60x40",
+            "--scale-top", "50"});
+    ASSERT_TRUE(parsePicture(recordOf(other), ColorIndexTable, &record, &error)) << error;
+    EXPECT_TRUE(record.chaosMap == (ChaosMapSpec{60, 40, CHAOS_DEFAULT_ITERATES, ChaosIndicator::Ftle, 50.0}));
+    EXPECT_EQ(runProgram({"--verify", other.string()}).code, 0);
+    fs::remove_all(folder);
+}
+
 // The manual's chaotic orbit at K = 1.2 drifts away from [0, 2 pi] in J, so
 // the plane shows little of it; wrapped, the same orbit (the same end point,
 // the same record but for the wrap line) covers the sea.

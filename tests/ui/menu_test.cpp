@@ -67,6 +67,7 @@ TEST(MainMenu, HoldsEveryItemWithItsTextStyleAndAttributeInMenuOrder) {
         {20, 22, "Set ~K... \tK", MIS_TEXT, 0},
         {20, 23, "Set K E~xactly...", MIS_TEXT, 0},
         {20, 24, "~Portrait...\tP", MIS_TEXT, 0},
+        {20, 27, "C~haos Map... \tH", MIS_TEXT, 0},
         {20, 26, "~Wrap J \tW", MIS_TEXT, 0},
         {20, 28, "Keep ~Orbits", MIS_TEXT, 0},
         {20, 29, "Periodic Or~bits... \tB", MIS_TEXT, 0},
@@ -121,8 +122,9 @@ const BarItem BAR_ITEMS[] = {
     {"Set K", IDM_OPTIONS, 2, 'k', ORBIT_RUNNING, "dialog 300"},
     {"Set K Exactly", IDM_OPTIONS, 3, 'x', ORBIT_RUNNING, "dialog 500"},
     {"Portrait", IDM_OPTIONS, 4, 'p', ORBIT_RUNNING, "dialog 900"},
-    {"Wrap J", IDM_OPTIONS, 5, 'w', ORBIT_RUNNING, "plot cleared"},
-    {"Periodic Orbits", IDM_OPTIONS, 7, 'b', ORBIT_RUNNING, "dialog 1400"},
+    {"Chaos Map", IDM_OPTIONS, 5, 'h', ORBIT_RUNNING, "dialog 1300"},
+    {"Wrap J", IDM_OPTIONS, 6, 'w', ORBIT_RUNNING, "plot cleared"},
+    {"Periodic Orbits", IDM_OPTIONS, 8, 'b', ORBIT_RUNNING, "dialog 1400"},
     {"Zoom In", IDM_RANGE, 1, 'i', RECTANGLE, "zoomed in"},
     {"Zoom Out", IDM_RANGE, 2, 'o', RECTANGLE, "zoomed out"},
     {"Zoom Back", IDM_RANGE, 3, 'b', RECTANGLE, "zoomed out"},
@@ -161,7 +163,7 @@ protected:
         ULONG dialogShown = 0;
         TestClearFileDialogs();
         for (ULONG id : {DLG_COLOR, DLG_RANGES, DLG_KFACTOR, DLG_ABOUT, DLG_KEXACT, DLG_STARTORBIT, DLG_PICTURESIZE,
-                        DLG_PORTRAIT, DLG_ORBITINFO, DLG_PERIODIC})
+                        DLG_PORTRAIT, DLG_ORBITINFO, DLG_PERIODIC, DLG_CHAOSMAP})
             TestOnDialog(id, [&dialogShown, id](HWND dialog) {
                 dialogShown = id;
                 WinDismissDlg(dialog, DID_CANCEL);

@@ -43,13 +43,6 @@ protected:
         TestKey(client, 'O', TEST_CTRL, "\x0f");
     }
 
-    std::vector<ULONG> windowPels() {
-        const SIZEL size = TestQueryWindowSurfaceSize(client);
-        std::vector<ULONG> pels;
-        for (LONG y = 0; y < size.cy; ++y)
-            for (LONG x = 0; x < size.cx; ++x) pels.push_back(TestQueryWindowPel(client, x, y));
-        return pels;
-    }
     std::vector<ULONG> filePels(const std::string& path, LONG* width = nullptr, LONG* height = nullptr) {
         LONG w = 0, h = 0;
         std::vector<ULONG> pels;
@@ -157,12 +150,7 @@ TEST_F(PictureTest, ASavedPictureOpensAgainPelForPel) {
     EXPECT_TRUE(sameRanges(viewer.ranges, ranges));
     EXPECT_EQ(viewer.picture.runs.size(), 3u);
     TestPumpEvents();
-    const std::vector<ULONG> now = windowPels();
-    int differ = 0;
-    for (size_t i = 0; i < now.size(); ++i)
-        if (now[i] != shown[i] && differ++ < 5)
-            ADD_FAILURE() << "pel " << i % 640 << ", " << i / 640 << ": " << std::hex << now[i] << " was " << shown[i];
-    EXPECT_EQ(differ, 0) << "the opened picture differs from the saved one";
+    expectSameWindowPels(windowPels(), shown, "the opened picture differs from the saved one");
 }
 
 // Saved as shown while a portrait draws, the file's record and its pels are

@@ -152,7 +152,7 @@ protected:
         recreateBackingBitmap(b, client, viewer.clientSize);
         PlotFrame frame;
         layoutSurface(b.hps, viewer.clientSize, record.ranges, frame);
-        replayPicture(record, frame, b.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; });
+        replayPictureInTurn(record, frame, b.hps, NULLHANDLE, [](uint64_t, uint64_t) { return true; });
         std::vector<ULONG> pels = bitmapPels(b);
         destroyBackingBitmap(b);
         return pels;
@@ -168,6 +168,27 @@ protected:
                 ADD_FAILURE() << "pel " << i % viewer.clientSize.cx << ", " << i / viewer.clientSize.cx << ": "
                               << std::hex << shown[i] << " where the replay has " << expected[i];
         EXPECT_EQ(differ, 0);
+    }
+
+    // Every pel of the window's surface, rows from the bottom.
+    std::vector<ULONG> windowPels() {
+        const SIZEL size = TestQueryWindowSurfaceSize(client);
+        std::vector<ULONG> pels;
+        for (LONG y = 0; y < size.cy; ++y)
+            for (LONG x = 0; x < size.cx; ++x) pels.push_back(TestQueryWindowPel(client, x, y));
+        return pels;
+    }
+
+    // Two copies of the window's pels alike; else the first few that differ.
+    void expectSameWindowPels(const std::vector<ULONG>& now, const std::vector<ULONG>& was, const char* what) {
+        const LONG width = TestQueryWindowSurfaceSize(client).cx;
+        int differ = 0;
+        for (size_t i = 0; i < now.size() && i < was.size(); ++i)
+            if (now[i] != was[i] && differ++ < 5)
+                ADD_FAILURE() << "pel " << i % width << ", " << i / width << ": " << std::hex << now[i] << " was "
+                              << was[i];
+        EXPECT_EQ(differ, 0) << what;
+        EXPECT_EQ(now.size(), was.size());
     }
 
     // Dispatches the messages posted up to now, as the message loop would.

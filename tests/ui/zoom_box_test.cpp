@@ -15,14 +15,6 @@ constexpr ULONG RED = 0xff0000;
 
 class ZoomBoxTest : public ViewerTest {
 protected:
-    std::vector<ULONG> windowPels() {
-        const SIZEL size = TestQueryWindowSurfaceSize(client);
-        std::vector<ULONG> all;
-        for (LONG y = 0; y < size.cy; ++y)
-            for (LONG x = 0; x < size.cx; ++x) all.push_back(TestQueryWindowPel(client, x, y));
-        return all;
-    }
-
     static size_t differingPels(const std::vector<ULONG>& a, const std::vector<ULONG>& b) {
         size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
         for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
