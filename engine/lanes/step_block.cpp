@@ -96,18 +96,44 @@ HWY_INLINE void Rest(D d, double kScalar, size_t padded, double* j, double* thet
     }
 }
 
+// The steps of a few orbits one after another, as stepStandardMap takes them.
+template <bool WithPath>
+HWY_INLINE void ScalarSteps(double k, size_t begin, size_t size, size_t count, int rounds, double* j, double* theta,
+                            double* pathJ, double* pathTheta) {
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t i = begin; i < begin + size; ++i) {
+            if constexpr (WithPath) {
+                pathJ[static_cast<size_t>(r) * count + i] = j[i];
+                pathTheta[static_cast<size_t>(r) * count + i] = theta[i];
+            }
+            const OrbitPoint next = stepStandardMap({j[i], theta[i]}, k);
+            j[i] = next.j;
+            theta[i] = next.theta;
+        }
+    }
+}
+
 // Steps the orbits chunk by chunk, each chunk all its rounds; the vector
 // past the last orbit is filled with orbits at rest at (0, 0).
+// A round of a vector costs the latency of the whole step, some 50 ns, while
+// scalar steps of independent orbits overlap at some 10 ns each: a chunk that
+// fills less than three quarters of a vector is stepped faster one orbit
+// after another.
 template <bool WithPath>
 void StepBlock(double k, size_t count, int rounds, double* j, double* theta, double* pathJ, double* pathTheta) {
     const D d;
     const size_t n = hn::Lanes(d);
+    const size_t fewest = n > 1 ? (3 * n + 3) / 4 : 0;
     alignas(64) double chunkJ[CHUNK + MAX_DOUBLE_LANES];
     alignas(64) double chunkTheta[CHUNK + MAX_DOUBLE_LANES];
     alignas(64) double sin[CHUNK + MAX_DOUBLE_LANES];
     alignas(64) double proven[CHUNK + MAX_DOUBLE_LANES];
     for (size_t begin = 0; begin < count; begin += CHUNK) {
         const size_t size = std::min(CHUNK, count - begin);
+        if (size < fewest) {
+            ScalarSteps<WithPath>(k, begin, size, count, rounds, j, theta, pathJ, pathTheta);
+            continue;
+        }
         const size_t padded = (size + n - 1) / n * n;
         std::copy_n(j + begin, size, chunkJ);
         std::copy_n(theta + begin, size, chunkTheta);
