@@ -92,7 +92,7 @@ void BM_SmallBlockWithPath(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count * SMALL_ROUNDS));
 }
-BENCHMARK(BM_SmallBlockWithPath)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(32);
+BENCHMARK(BM_SmallBlockWithPath)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(32)->Arg(64)->Arg(128);
 
 // The bare vector loop on every core with the processor's best target.
 // What the all-core loop had of the machine, for the summary.
