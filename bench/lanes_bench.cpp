@@ -73,6 +73,27 @@ void blockOnOneCore(benchmark::State& state, int64_t target) {
     selectLaneTarget(0);
 }
 
+// A small block with its path, as a portrait's last orbits are stepped, on
+// the processor's best target: a block of one orbit should cost about one
+// scalar step with the map's own sine.
+void BM_SmallBlockWithPath(benchmark::State& state) {
+    cleanVectorState();
+    constexpr int SMALL_ROUNDS = 64;
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<double> j(count), theta(count);
+    std::vector<double> pathJ(count * SMALL_ROUNDS), pathTheta(count * SMALL_ROUNDS);
+    for (size_t i = 0; i < count; ++i) {
+        j[i] = 0.05 + 0.01 * static_cast<double>(i);
+        theta[i] = 3.0 + 0.003 * static_cast<double>(i);
+    }
+    for (auto _ : state) {
+        stepOrbitBlock(K, count, SMALL_ROUNDS, j.data(), theta.data(), pathJ.data(), pathTheta.data());
+        benchmark::DoNotOptimize(pathJ.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count * SMALL_ROUNDS));
+}
+BENCHMARK(BM_SmallBlockWithPath)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(32)->Arg(64)->Arg(128);
+
 // The bare vector loop on every core with the processor's best target.
 // What the all-core loop had of the machine, for the summary.
 struct {

@@ -74,6 +74,17 @@ void dropOwned(Batch& b) {
     }
 }
 
+void emptyBatch(Batch& b) {
+    b.size = 0;
+    b.placed = 0;
+    b.counts.clear();
+    b.placedAsStepped = false;
+    b.segments.clear();
+    b.segmentRun.clear();
+    b.segmentJ.clear();
+    b.segmentTheta.clear();
+}
+
 // Adds the plot area to what a writer has set since its last flush: a
 // portrait's batch spreads over most of it.
 void addPlotToSetBox(PELWRITER& w) {
@@ -170,8 +181,7 @@ void writeBatch(Portrait& p, Batch& b) {
     }
     if (p.abandoned) {
         DosExitCritSec();
-        b.size = 0;
-        b.counts.clear();
+        emptyBatch(b);
         return;
     }
     refreshWriters(p);
@@ -179,6 +189,7 @@ void writeBatch(Portrait& p, Batch& b) {
     Space& second = p.spaces[1];
     if (b.layout != p.layout) {
         takePlacement(p, b);
+        keepPath(b, p.job.k);
         placeBatch(b, frame);
     }
     if (a.writer.pels) {
@@ -192,6 +203,7 @@ void writeBatch(Portrait& p, Batch& b) {
     }
     if (p.spaceCount == 2 && !p.samePlaces) {
         // Surfaces that place differently each keep their own owners.
+        keepPath(b, p.job.k);
         withOwnerType(p.ownerSize, [&]<class Owner>(Owner) { claimPels<Owner>(second, b, frame); });
     }
     const auto now = std::chrono::steady_clock::now();
@@ -212,8 +224,7 @@ void writeBatch(Portrait& p, Batch& b) {
         p.wakes.fetch_add(1, std::memory_order_release);
         p.wakes.notify_all();
     }
-    b.size = 0;
-    b.counts.clear();
+    emptyBatch(b);
 }
 
 }  // namespace portrait

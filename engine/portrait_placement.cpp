@@ -3,44 +3,48 @@
 // processor runs.
 #include "engine/portrait_placement.h"
 
+#include <algorithm>
+
+#include "engine/lanes/step_block.h"
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/portrait_placement.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+#include "engine/lanes/step_chunks-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace portrait {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// GpiPlacePel of worldToPage for iterate i, kept when the clip lets it
+// GpiPlacePel of worldToPage for one point, kept when the clip lets it
 // through. Without a branch: whether it does is as good as random.
-inline int placeOne(Batch& b, int i, const PELWRITER& w, const PlotFrame& f, int n) {
-    const PagePoint page = worldToPage(f, b.j[i], b.theta[i]);
+inline int placePoint(double j, double theta, uint32_t run, const PELWRITER& w, const PlotFrame& f,
+                      uint32_t* offsetOut, uint32_t* runOut, int n) {
+    const PagePoint page = worldToPage(f, j, theta);
     PELPLACE place{0, 0};
     const bool inside = GpiPlacePel(w, page.x, page.y, &place);
-    b.placedOffset[n] = static_cast<uint32_t>(place.row * w.stride + place.x);
-    b.placedRun[n] = b.run[i];
+    offsetOut[n] = static_cast<uint32_t>(place.row * w.stride + place.x);
+    runOut[n] = run;
     return n + inside;
 }
 
-// As many iterates at a time as a vector holds doubles, with the same
+// Places `count` points, point i at (j[i], theta[i]) of run run[i], after the
+// n placed already; returns how many are placed then.
+// As many points at a time as a vector holds doubles, with the same
 // operations in the same order as worldToPage and GpiPlacePel. A group with
 // a page position that does not fit 32 bits (or is not a number) is placed
 // one by one, where truncateToPage decides what it becomes.
 // The kept lanes are packed in a register and stored whole, which is much
 // faster than storing only them; the placed arrays have room for that.
-int PlaceLanes(Batch& b, const PELWRITER& w, const PlotFrame& f) {
+HWY_INLINE int PlacePoints(const double* jIn, const double* thetaIn, const uint32_t* runIn, size_t count,
+                           const PELWRITER& w, const PlotFrame& f, uint32_t* offsetOut, uint32_t* runOut, int n) {
     const hn::ScalableTag<double> d;
     const hn::Rebind<int32_t, decltype(d)> di;
     const hn::Rebind<uint32_t, decltype(d)> du;
     const size_t lanes = hn::Lanes(d);
     HWY_DASSERT(lanes <= PLACEMENT_ROOM);
-    const double* jIn = b.j.data();
-    const double* thetaIn = b.theta.data();
-    const uint32_t* runIn = b.run.data();
-    uint32_t* offsetOut = b.placedOffset.data();
-    uint32_t* runOut = b.placedRun.data();
     const auto jMin = hn::Set(d, f.jMin), jScale = hn::Set(d, f.jScale);
     const auto leftMargin = hn::Set(d, static_cast<double>(f.leftMargin));
     const auto thetaMin = hn::Set(d, f.thetaMin), thetaScale = hn::Set(d, f.thetaScale);
@@ -52,15 +56,15 @@ int PlaceLanes(Batch& b, const PELWRITER& w, const PlotFrame& f) {
     const auto clipBottom = hn::Set(di, w.clipBottom - 1), clipTop = hn::Set(di, w.clipTop);
     const auto stride = hn::Set(di, static_cast<int32_t>(w.stride));
     const auto lastRow = hn::Set(di, w.height - 1);
-    int n = 0;
     size_t i = 0;
-    for (; i + lanes <= static_cast<size_t>(b.size); i += lanes) {
+    for (; i + lanes <= count; i += lanes) {
         const auto pageXd = hn::Add(hn::Mul(hn::Sub(hn::LoadU(d, jIn + i), jMin), jScale), leftMargin);
         const auto pageYd = hn::Add(hn::Mul(hn::Sub(hn::LoadU(d, thetaIn + i), thetaMin), thetaScale), bottomMargin);
         const auto fits = hn::And(hn::And(hn::Gt(pageXd, above), hn::Lt(pageXd, below)),
                                   hn::And(hn::Gt(pageYd, above), hn::Lt(pageYd, below)));
         if (!hn::AllTrue(d, fits)) {
-            for (size_t k = i; k < i + lanes; ++k) n = placeOne(b, static_cast<int>(k), w, f, n);
+            for (size_t k = i; k < i + lanes; ++k)
+                n = placePoint(jIn[k], thetaIn[k], runIn[k], w, f, offsetOut, runOut, n);
             continue;
         }
         const auto pageX = hn::DemoteTo(di, pageXd), pageY = hn::DemoteTo(di, pageYd);
@@ -81,7 +85,27 @@ int PlaceLanes(Batch& b, const PELWRITER& w, const PlotFrame& f) {
         hn::StoreU(hn::Compress(hn::LoadU(du, runIn + i), keep), du, runOut + n);
         n += static_cast<int>(hn::CountTrue(du, keep));
     }
-    for (; i < static_cast<size_t>(b.size); ++i) n = placeOne(b, static_cast<int>(i), w, f, n);
+    for (; i < count; ++i) n = placePoint(jIn[i], thetaIn[i], runIn[i], w, f, offsetOut, runOut, n);
+    return n;
+}
+
+int PlaceLanes(Batch& b, const PELWRITER& w, const PlotFrame& f) {
+    return PlacePoints(b.j.data(), b.theta.data(), b.run.data(), static_cast<size_t>(b.size), w, f,
+                       b.placedOffset.data(), b.placedRun.data(), 0);
+}
+
+// Steps the orbits and places each round's points while the step has them
+// at hand, which spares writing the path and reading it again.
+int StepAndPlaceLanes(double k, size_t count, int rounds, double* j, double* theta, const uint32_t* run,
+                      const PELWRITER& w, const PlotFrame& f, uint32_t* offsetOut, uint32_t* runOut, int n) {
+    lanes::HWY_NAMESPACE::StepChunks(
+        k, count, rounds, j, theta,
+        [&](int, size_t begin, size_t size, const double* chunkJ, const double* chunkTheta) {
+            n = PlacePoints(chunkJ, chunkTheta, run + begin, size, w, f, offsetOut, runOut, n);
+        },
+        [&](int, size_t i, double pointJ, double pointTheta) {
+            n = placePoint(pointJ, pointTheta, run[i], w, f, offsetOut, runOut, n);
+        });
     return n;
 }
 
@@ -95,6 +119,7 @@ HWY_AFTER_NAMESPACE();
 namespace portrait {
 
 HWY_EXPORT(PlaceLanes);
+HWY_EXPORT(StepAndPlaceLanes);
 HWY_EXPORT(TargetName);
 
 void placeBatch(Batch& b, const PlotFrame& frame) {
@@ -102,6 +127,38 @@ void placeBatch(Batch& b, const PlotFrame& frame) {
     const PELWRITER w = b.placement;
     const PlotFrame f = frame;
     b.placed = HWY_DYNAMIC_DISPATCH(PlaceLanes)(b, w, f);
+}
+
+void stepAndPlace(Batch& b, const PlotFrame& frame, double k, size_t count, int rounds, double* j, double* theta,
+                  const uint32_t* run) {
+    b.segments.push_back({count, rounds});
+    b.segmentRun.insert(b.segmentRun.end(), run, run + count);
+    b.segmentJ.insert(b.segmentJ.end(), j, j + count);
+    b.segmentTheta.insert(b.segmentTheta.end(), theta, theta + count);
+    b.placedAsStepped = true;
+    const PELWRITER w = b.placement;
+    const PlotFrame f = frame;
+    b.placed = HWY_DYNAMIC_DISPATCH(StepAndPlaceLanes)(k, count, rounds, j, theta, run, w, f, b.placedOffset.data(),
+                                                       b.placedRun.data(), b.placed);
+}
+
+void keepPath(Batch& b, double k) {
+    if (!b.placedAsStepped) return;
+    size_t at = 0, from = 0;
+    std::vector<double> j, theta;
+    for (const Batch::Segment& s : b.segments) {
+        j.assign(b.segmentJ.begin() + static_cast<ptrdiff_t>(from),
+                 b.segmentJ.begin() + static_cast<ptrdiff_t>(from + s.count));
+        theta.assign(b.segmentTheta.begin() + static_cast<ptrdiff_t>(from),
+                     b.segmentTheta.begin() + static_cast<ptrdiff_t>(from + s.count));
+        stepOrbitBlock(k, s.count, s.rounds, j.data(), theta.data(), &b.j[at], &b.theta[at]);
+        for (int r = 0; r < s.rounds; ++r)
+            std::copy_n(b.segmentRun.begin() + static_cast<ptrdiff_t>(from), s.count,
+                        b.run.begin() + static_cast<ptrdiff_t>(at + static_cast<size_t>(r) * s.count));
+        at += s.count * static_cast<size_t>(s.rounds);
+        from += s.count;
+    }
+    b.placedAsStepped = false;
 }
 
 const char* placementTarget() { return HWY_DYNAMIC_DISPATCH(TargetName)(); }

@@ -12,6 +12,17 @@ namespace portrait {
 // of the iterates the clip lets through, in batch order.
 void placeBatch(Batch& b, const PlotFrame& frame);
 
+// Steps `count` orbits of a block `rounds` times, orbit i at (j[i], theta[i])
+// of run run[i], with the map's own sine as stepOrbitBlock does, and places
+// each point before its step as placeBatch would, after the batch's placed
+// ones. The path is not written: the batch keeps where the step began.
+void stepAndPlace(Batch& b, const PlotFrame& frame, double k, size_t count, int rounds, double* j, double* theta,
+                  const uint32_t* run);
+
+// Writes the path of a batch placed as stepped, from where its block steps
+// began: the same iterates, bit for bit.
+void keepPath(Batch& b, double k);
+
 // The name of the instruction set placeBatch runs with now, as Highway names
 // its targets.
 const char* placementTarget();

@@ -140,6 +140,18 @@ struct Batch {
         OrbitPoint reached;
     };
     std::vector<Count> counts;
+    // Whether the iterates were placed as they were stepped, the path left
+    // unwritten: then the batch keeps where each block step began, from
+    // which the path is stepped again where a new placement needs it.
+    bool placedAsStepped = false;
+    struct Segment {
+        size_t count;
+        int rounds;
+    };
+    std::vector<Segment> segments;
+    std::vector<uint32_t> segmentRun;
+    std::vector<double> segmentJ;
+    std::vector<double> segmentTheta;
     // The writer the offsets were computed with, its layout number, the
     // owners of the first space then, and the pels of the second where it
     // places alike.

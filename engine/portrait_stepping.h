@@ -3,7 +3,6 @@
 // 1) one step after another.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 
 #include "engine/lanes/step_block.h"
@@ -15,12 +14,9 @@ namespace portrait {
 // orbit i's point before step r goes to pathJ[r * count + i] and
 // pathTheta[r * count + i], and j and theta end as the points after the last
 // step.
-// A block that fills less than half a vector (the last orbits of a picture)
-// is stepped one orbit after another, which is then the faster way.
 template <MapSine Sine>
-void stepBlockWith(double k, size_t count, int rounds, double* j, double* theta, double* pathJ, double* pathTheta,
-                   size_t lanes) {
-    if (Sine == MapSine::Exact && count >= std::max<size_t>(2, lanes / 2)) {
+void stepBlockWith(double k, size_t count, int rounds, double* j, double* theta, double* pathJ, double* pathTheta) {
+    if constexpr (Sine == MapSine::Exact) {
         stepOrbitBlock(k, count, rounds, j, theta, pathJ, pathTheta);
         return;
     }

@@ -69,18 +69,24 @@ bool takeSeed(Portrait& p, Block& block, int i) {
 
 // Steps the block `rounds` times into the batch, which keeps where each
 // iterate is plotted; the orbits go on from their own J.
+// Pictures with the map's own sine and J as it is are placed as stepped;
+// the others keep their path, placed when the batch is full.
 template <MapSine Sine, PlotJ Plot>
-void stepInto(Block& block, int rounds, double k, size_t lanes, Batch& b) {
+void stepInto(Block& block, int rounds, double k, const PlotFrame& frame, Batch& b) {
     const size_t count = static_cast<size_t>(block.active);
-    double* pathJ = &b.j[static_cast<size_t>(b.size)];
-    double* pathTheta = &b.theta[static_cast<size_t>(b.size)];
-    stepBlockWith<Sine>(k, count, rounds, block.j, block.theta, pathJ, pathTheta, lanes);
-    uint32_t* runs = &b.run[static_cast<size_t>(b.size)];
-    for (int r = 0; r < rounds; ++r)
-        for (size_t i = 0; i < count; ++i) runs[static_cast<size_t>(r) * count + i] = block.run[i];
     const size_t steps = static_cast<size_t>(rounds) * count;
-    if constexpr (Plot == PlotJ::Wrapped)
-        for (size_t n = 0; n < steps; ++n) pathJ[n] = wrapAction(pathJ[n]);
+    if constexpr (Sine == MapSine::Exact && Plot == PlotJ::AsIs) {
+        stepAndPlace(b, frame, k, count, rounds, block.j, block.theta, block.run);
+    } else {
+        double* pathJ = &b.j[static_cast<size_t>(b.size)];
+        double* pathTheta = &b.theta[static_cast<size_t>(b.size)];
+        stepBlockWith<Sine>(k, count, rounds, block.j, block.theta, pathJ, pathTheta);
+        uint32_t* runs = &b.run[static_cast<size_t>(b.size)];
+        for (int r = 0; r < rounds; ++r)
+            for (size_t i = 0; i < count; ++i) runs[static_cast<size_t>(r) * count + i] = block.run[i];
+        if constexpr (Plot == PlotJ::Wrapped)
+            for (size_t n = 0; n < steps; ++n) pathJ[n] = wrapAction(pathJ[n]);
+    }
     b.size += static_cast<int>(steps);
     for (size_t i = 0; i < count; ++i) {
         block.left[i] -= static_cast<uint64_t>(rounds);
@@ -92,7 +98,6 @@ template <MapSine Sine, PlotJ Plot>
 void worker(Portrait& p) {
     cleanVectorState();
     const double k = p.job.k;
-    const size_t lanes = laneWidth();
     Batch batch;
     DosEnterCritSec();
     takePlacement(p, batch);
@@ -105,7 +110,7 @@ void worker(Portrait& p) {
             uint64_t rounds = static_cast<uint64_t>(
                 std::min((ITERATES_PER_BATCH - batch.size) / block.active, ROUNDS_PER_STOP_TEST));
             for (int i = 0; i < block.active; ++i) rounds = std::min(rounds, block.left[i]);
-            stepInto<Sine, Plot>(block, static_cast<int>(rounds), k, lanes, batch);
+            stepInto<Sine, Plot>(block, static_cast<int>(rounds), k, p.job.frame, batch);
             for (int i = 0; i < block.active;) {
                 if (block.left[i] != 0) {
                     ++i;
@@ -126,7 +131,7 @@ void worker(Portrait& p) {
             block.counted[i] = 0;
         }
         if (batch.size == 0) continue;
-        placeBatch(batch, p.job.frame);
+        if (!batch.placedAsStepped) placeBatch(batch, p.job.frame);
         dropOwnedPels(batch);
         writeBatch(p, batch);
     }
