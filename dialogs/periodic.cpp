@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "dialogs/color.h"
 #include "dialogs/portrait.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr WholeField P_FIELD{IDD_PERIODIC_P, "p", 0, PERIODIC_MAX_Q, "0 to q"};
 constexpr WholeField Q_FIELD{IDD_PERIODIC_Q, "q", 1, PERIODIC_MAX_Q, "1 to 10,000"};
 static_assert(PERIODIC_MAX_Q == 10000, "the bounds in the messages follow the largest period");
-// The points the dialog shows of each orbit; Copy gives them all.
-constexpr size_t SHOWN_POINTS = 3;
 constexpr ULONG POLL_MS = 10;
 
 // The dialog is modal: one caller at a time.
@@ -90,7 +89,13 @@ void showResult(HWND dialog) {
         const std::string numbers =
             !anyShown ? "" : have ? periodicNumbersLine(i, shown.orbits[i]) : i == 0 ? "None found: " + shown.reason : "";
         WinSetDlgItemText(dialog, lines[i][0], numbers.c_str());
-        WinSetDlgItemText(dialog, lines[i][1], have ? periodicPointsLine(shown.orbits[i]).c_str() : "");
+        WinSendDlgItemMsg(dialog, lines[i][1], LM_DELETEALL, MPVOID, MPVOID);
+        if (!have) continue;
+        const std::vector<OrbitPoint>& points = shown.orbits[i].points;
+        for (size_t n = 0; n < points.size(); ++n) {
+            std::string row = periodicPointRow(n, points[n]);
+            WinSendDlgItemMsg(dialog, lines[i][1], LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(row.data()));
+        }
     }
 }
 
@@ -184,13 +189,8 @@ std::string periodicNumbersLine(int index, const PeriodicOrbit& orbit) {
            (orbit.stable ? "stable" : "unstable") + ", mean J / 2 pi = " + exact(orbit.meanJOverTwoPi);
 }
 
-std::string periodicPointsLine(const PeriodicOrbit& orbit) {
-    std::string text = "Points (J, theta):";
-    for (size_t i = 0; i < orbit.points.size() && i < SHOWN_POINTS; ++i)
-        text += " (" + exact(orbit.points[i].j) + ", " + exact(orbit.points[i].theta) + ")";
-    if (orbit.points.size() > SHOWN_POINTS)
-        text += " and " + std::to_string(orbit.points.size() - SHOWN_POINTS) + " more (Copy gives them all)";
-    return text;
+std::string periodicPointRow(size_t index, const OrbitPoint& point) {
+    return std::to_string(index + 1) + ": (" + exact(point.j) + ", " + exact(point.theta) + ")";
 }
 
 std::string periodicOrbitsText(const PeriodicOrbitSearch& search, double k, int64_t p, int64_t q) {

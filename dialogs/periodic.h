@@ -16,7 +16,7 @@ enum : USHORT {
     IDD_PERIODIC_FIND = 1403,
     IDD_PERIODIC_K = 1404,
     IDD_PERIODIC_FIRST = 1405,   // the first orbit's numbers
-    IDD_PERIODIC_FIRSTPOINTS = 1406,
+    IDD_PERIODIC_FIRSTPOINTS = 1406,  // its points, a list box
     IDD_PERIODIC_SECOND = 1407,  // the second orbit's
     IDD_PERIODIC_SECONDPOINTS = 1408,
     IDD_PERIODIC_UNSTABLECOLOR = 1409,
@@ -57,9 +57,9 @@ struct PeriodicRequest {
 // DID_CANCEL.
 MRESULT PeriodicDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// The lines the dialog shows for one orbit: its numbers, and its points
-// (the first few, with how many more Copy gives).
+// What the dialog shows of one orbit: its numbers above its list, and a row
+// of the list for each point, "n: (J, theta)" with n from 1 and %.17g.
 std::string periodicNumbersLine(int index, const PeriodicOrbit& orbit);
-std::string periodicPointsLine(const PeriodicOrbit& orbit);
+std::string periodicPointRow(size_t index, const OrbitPoint& point);
 // All of it as text, every point with %.17g.
 std::string periodicOrbitsText(const PeriodicOrbitSearch& search, double k, int64_t p, int64_t q);

@@ -15,6 +15,7 @@
 #define WC_BUTTON "#3"
 #define WC_STATIC "#5"
 #define WC_ENTRYFIELD "#6"
+#define WC_LISTBOX "#7"
 #define WC_SLIDER "#38"
 
 // Window styles (the high word); the low word belongs to the class.
@@ -36,6 +37,16 @@
 #define ES_MARGIN 0x0008UL
 #define ES_READONLY 0x0020UL
 #define ES_UNREADABLE 0x0080UL
+
+// List boxes. Rows all have the height of one line of the control's font, so
+// that lists of many thousand rows scroll at once. A list box scrolls up and
+// down as its rows need; LS_HORZSCROLL adds a horizontal scroll bar for rows
+// wider than the box. Without LS_NOADJUSTPOS the box is made a whole number
+// of rows tall (shrunk from its top).
+#define LS_MULTIPLESEL 0x0001UL
+#define LS_NOADJUSTPOS 0x0004UL
+#define LS_HORZSCROLL 0x0008UL
+#define LS_EXTENDEDSEL 0x0010UL
 
 // Sliders. Only horizontal sliders exist; SLS_VERTICAL is accepted and drawn
 // horizontally.

@@ -60,6 +60,36 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP newProc);
 #define SLN_SETFOCUS 3
 #define SLN_KILLFOCUS 4
 
+// List boxes. Indexes count from 0; item texts are copied in. LM_INSERTITEM:
+// mp1 = the index to insert at or LIT_END, mp2 = the text; returns the index,
+// LIT_ERROR for a bad one. LM_QUERYITEMTEXT: mp1 = MPFROM2SHORT(index, buffer
+// size), mp2 = the buffer; copies at most size - 1 characters and a
+// terminator and returns the number copied. LM_SELECTITEM: mp1 = index (or
+// LIT_NONE to deselect every item), mp2 = TRUE to select, FALSE to deselect.
+// LM_QUERYSELECTION: mp1 = LIT_FIRST for the first selected item, or an index
+// for the next one after it; returns LIT_NONE when there is none.
+// LM_SETTOPINDEX scrolls the item to the top. Ctrl+C in the box copies the
+// selected items' texts, one line each.
+#define LM_QUERYITEMCOUNT 0x0160
+#define LM_INSERTITEM 0x0161
+#define LM_SETTOPINDEX 0x0162
+#define LM_DELETEITEM 0x0163  // mp1 = index; returns the number of items left
+#define LM_SELECTITEM 0x0164
+#define LM_QUERYSELECTION 0x0165
+#define LM_SETITEMTEXT 0x0166  // mp1 = index, mp2 = text
+#define LM_QUERYITEMTEXTLENGTH 0x0167  // mp1 = index; LIT_ERROR for a bad one
+#define LM_QUERYITEMTEXT 0x0168
+#define LM_QUERYTOPINDEX 0x016D
+#define LM_DELETEALL 0x016E
+#define LIT_END (-1)
+#define LIT_FIRST (-1)
+#define LIT_NONE (-1)
+#define LIT_ERROR (-3)
+#define LN_SELECT 1
+#define LN_SETFOCUS 2
+#define LN_KILLFOCUS 3
+#define LN_ENTER 5  // a double click on an item
+
 // Buttons. BM_QUERYCHECKINDEX may go to any button of a radio group and
 // returns the zero-based index of the checked radio button, -1 for none.
 #define BM_CLICK 0x0120

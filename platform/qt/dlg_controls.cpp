@@ -350,6 +350,7 @@ HWND createControl(HWND dialog, const DialogItemResource& item, int group, const
                  : className == WC_BUTTON   ? buttonProc
                  : className == WC_STATIC   ? staticProc
                  : className == WC_SLIDER   ? sliderProc
+                 : className == WC_LISTBOX  ? listBoxProc
                                             : nullptr;
     if (!proc) return NULLHANDLE;
     auto* hwnd = new WindowRec;
@@ -379,12 +380,17 @@ HWND createControl(HWND dialog, const DialogItemResource& item, int group, const
         if (isPushButton(hwnd)) background = QPalette::Button;
     } else if (proc == staticProc) {
         widget = createStatic(hwnd, parent);
+    } else if (proc == listBoxProc) {
+        widget = createListBoxWidget(hwnd, parent);
+        background = QPalette::Base;
     } else {
         widget = createSliderWidget(hwnd, parent);
     }
     hwnd->widget = widget;
     applyPresParams(widget, item.presParams, background);
-    widget->setGeometry(proc == entryFieldProc ? fieldRect(widget, item.style, rect) : rect);
+    widget->setGeometry(proc == entryFieldProc ? fieldRect(widget, item.style, rect)
+                        : proc == listBoxProc  ? listBoxRect(widget, item.style, rect)
+                                               : rect);
     widget->setEnabled(!(item.style & WS_DISABLED));
     widget->setVisible(item.style & WS_VISIBLE);
     if (proc == staticProc && (item.style & SS_PRIMARYSTYLES) == SS_GROUPBOX) widget->lower();

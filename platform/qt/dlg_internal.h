@@ -118,6 +118,11 @@ MRESULT buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT sliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 QWidget* createSliderWidget(HWND hwnd, QWidget* parent);
+MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+QWidget* createListBoxWidget(HWND hwnd, QWidget* parent);
+// A list box's place: the template rectangle, made a whole number of rows
+// tall unless LS_NOADJUSTPOS says otherwise.
+QRect listBoxRect(QWidget* widget, ULONG style, const QRect& rect);
 
 // A key report the control does not use goes to its dialog.
 MRESULT passKeyToDialog(HWND control, MPARAM mp1, MPARAM mp2);

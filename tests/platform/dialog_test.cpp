@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pmclipboard.h"
 #include "platform/pmwin.h"
 #include "platform/testing.h"
 #include "resources/module.h"
@@ -31,6 +32,10 @@ enum : USHORT {
     ID_LABEL = 540,
     ID_BLUE_TEXT = 541,
     ID_RIGHT_TEXT = 542,
+    DLG_LIST = 600,
+    ID_LIST = 601,
+    ID_LIST_FIELD = 602,
+    ID_LIST_OK = 603,
 };
 
 constexpr ULONG OK_DISMISS = 42;
@@ -72,9 +77,18 @@ constexpr DialogItemResource testItems[] = {
     {WC_STATIC, "#1", ID_ICON, WS_VISIBLE | WS_GROUP | SS_ICON, 6, 128, 20, 16},
 };
 
+// A list box between two other stops, for its keys and the focus.
+constexpr DialogItemResource listItems[] = {
+    {WC_ENTRYFIELD, "", ID_LIST_FIELD, FIELD, 8, 120, 80, 8},
+    {WC_LISTBOX, "", ID_LIST, WS_VISIBLE | WS_TABSTOP | WS_GROUP | LS_HORZSCROLL | LS_EXTENDEDSEL, 8, 24, 160, 90},
+    {WC_BUTTON, "OK", ID_LIST_OK, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT, 8, 4, 40, 14},
+};
+
 constexpr DialogTemplate testDialogs[] = {
     {DLG_TEST, "Dialog test", WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU, 40, 20,
      250, 148, testItems},
+    {DLG_LIST, "List test", WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU, 40, 20,
+     180, 136, listItems},
 };
 
 const ResourceModule TEST_MODULE{
@@ -106,7 +120,7 @@ MRESULT testDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, initialFocus));
         return MRFROMLONG(TRUE);
     case WM_COMMAND:
-        if (SHORT1FROMMP(mp1) == ID_OK) {
+        if (SHORT1FROMMP(mp1) == ID_OK || SHORT1FROMMP(mp1) == ID_LIST_OK) {
             WinDismissDlg(dialog, OK_DISMISS);
             return MRFROMLONG(TRUE);
         }
@@ -190,6 +204,11 @@ protected:
     ULONG runDialog(std::function<void(HWND)> script, PVOID createParams = nullptr) {
         TestOnDialog(DLG_TEST, std::move(script));
         return WinDlgBox(HWND_DESKTOP, client, testDlgProc, &TEST_MODULE, DLG_TEST, createParams);
+    }
+
+    ULONG runListDialog(std::function<void(HWND)> script) {
+        TestOnDialog(DLG_LIST, std::move(script));
+        return WinDlgBox(HWND_DESKTOP, client, testDlgProc, &TEST_MODULE, DLG_LIST, nullptr);
     }
 
     HAB hab = nullptr;
@@ -471,6 +490,93 @@ TEST_F(DialogTest, PresentationParametersColourTheControls) {
         }
         WinDismissDlg(dialog, 0);
     });
+}
+
+LONG listMsg(HWND dialog, ULONG msg, MPARAM mp1 = MPVOID, MPARAM mp2 = MPVOID) {
+    return static_cast<LONG>(LONGFROMMR(WinSendDlgItemMsg(dialog, ID_LIST, msg, mp1, mp2)));
+}
+
+std::string listItemText(HWND dialog, SHORT index, SHORT size = 100) {
+    char buffer[100] = "unchanged";
+    listMsg(dialog, LM_QUERYITEMTEXT, MPFROM2SHORT(index, size), MPFROMP(buffer));
+    return buffer;
+}
+
+LONG insertItem(HWND dialog, SHORT at, const char* text) {
+    return listMsg(dialog, LM_INSERTITEM, MPFROMSHORT(at), MPFROMP(const_cast<char*>(text)));
+}
+
+TEST_F(DialogTest, ListBoxHoldsItsItemsInOrderAndAnswersItsQueries) {
+    ULONG result = runListDialog([&](HWND dialog) {
+        EXPECT_EQ(listMsg(dialog, LM_QUERYITEMCOUNT), 0);
+        EXPECT_EQ(insertItem(dialog, LIT_END, "second"), 0);
+        EXPECT_EQ(insertItem(dialog, LIT_END, "third, and longer"), 1);
+        EXPECT_EQ(insertItem(dialog, 0, "first"), 0);
+        EXPECT_EQ(insertItem(dialog, 5, "nowhere"), LIT_ERROR);
+        ASSERT_EQ(listMsg(dialog, LM_QUERYITEMCOUNT), 3);
+        EXPECT_EQ(listItemText(dialog, 0), "first");
+        EXPECT_EQ(listItemText(dialog, 2), "third, and longer");
+        EXPECT_EQ(listMsg(dialog, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(2)), 17);
+        EXPECT_EQ(listMsg(dialog, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(3)), LIT_ERROR);
+        // The buffer's size bounds the copy, terminator included.
+        EXPECT_EQ(listItemText(dialog, 2, 6), "third");
+        EXPECT_EQ(listItemText(dialog, 3), "");
+
+        // Selection: none at first, then the items selected, in order.
+        EXPECT_EQ(listMsg(dialog, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)), LIT_NONE);
+        listMsg(dialog, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE));
+        listMsg(dialog, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+        EXPECT_EQ(listMsg(dialog, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)), 0);
+        EXPECT_EQ(listMsg(dialog, LM_QUERYSELECTION, MPFROMSHORT(0)), 2);
+        EXPECT_EQ(listMsg(dialog, LM_QUERYSELECTION, MPFROMSHORT(2)), LIT_NONE);
+        EXPECT_GE(countOf(notifications(ID_LIST), LN_SELECT), 2u);
+        listMsg(dialog, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(FALSE));
+        EXPECT_EQ(listMsg(dialog, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)), 2);
+
+        EXPECT_EQ(listMsg(dialog, LM_DELETEITEM, MPFROMSHORT(1)), 2);
+        EXPECT_EQ(listItemText(dialog, 1), "third, and longer");
+        listMsg(dialog, LM_DELETEALL);
+        EXPECT_EQ(listMsg(dialog, LM_QUERYITEMCOUNT), 0);
+        EXPECT_EQ(listMsg(dialog, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)), LIT_NONE);
+        WinDismissDlg(dialog, DID_CANCEL);
+    });
+    EXPECT_EQ(result, ULONG{DID_CANCEL});
+}
+
+// The arrow keys move the selection inside the list rather than the focus out
+// of it; Tab and Enter still belong to the dialog; Ctrl+C copies the selected
+// rows.
+TEST_F(DialogTest, ListBoxKeysMoveItsSelectionAndLeaveTabAndEnterToTheDialog) {
+    std::vector<LONG> selected;
+    USHORT afterTab = 0, afterBacktab = 0;
+    std::string copied;
+    const ULONG result = runListDialog([&](HWND dialog) {
+        for (const char* text : {"a", "b", "c", "d"}) insertItem(dialog, LIT_END, text);
+        HWND list = WinWindowFromID(dialog, ID_LIST);
+        listMsg(dialog, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+        WinSetFocus(HWND_DESKTOP, list);
+        TestPressKey(list, TEST_KEY_DOWN);
+        selected.push_back(listMsg(dialog, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)));
+        TestPressKey(list, TEST_KEY_END);
+        selected.push_back(listMsg(dialog, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)));
+        TestPressKey(list, TEST_KEY_UP, TEST_SHIFT);
+        selected.push_back(listMsg(dialog, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)));
+        WinSetClipboardText("before");
+        TestPressKey(list, TEST_KEY_C, TEST_CTRL);
+        copied = WinQueryClipboardText();
+        TestPressKey(list, TEST_KEY_TAB);
+        afterTab = focusId();
+        WinSetFocus(HWND_DESKTOP, list);
+        TestPressKey(list, TEST_KEY_BACKTAB, TEST_SHIFT);
+        afterBacktab = focusId();
+        WinSetFocus(HWND_DESKTOP, list);
+        TestPressKey(list, TEST_KEY_RETURN);
+    });
+    EXPECT_EQ(result, OK_DISMISS) << "Enter in the list presses the default button";
+    EXPECT_EQ(selected, (std::vector<LONG>{1, 3, 2}));
+    EXPECT_EQ(copied, "c\nd\n");
+    EXPECT_EQ(afterTab, ID_LIST_OK);
+    EXPECT_EQ(afterBacktab, ID_LIST_FIELD);
 }
 
 // Shows the test dialog for a person or a screenshot: DIALOG_TEST_SHOW_MS=5000.

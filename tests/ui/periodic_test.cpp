@@ -2,6 +2,7 @@
 // the marks of the orbits found on the plot, the manifolds drawn in the
 // background until Esc, and the picture record that draws them again.
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,74 @@ TEST_F(PeriodicTest, FoundOrbitsAreMarkedCirclesForStableCrossesForUnstable) {
     EXPECT_EQ(bitmapPel({cross.x + PERIODIC_MARK_RADIUS, cross.y}), WHITE);
     EXPECT_EQ(TestQueryWindowPel(client, cross.x, cross.y), red);
     expectPelsOfTheRecord();
+}
+
+// Each orbit's list holds every one of its q points, "n: (J, theta)" with
+// %.17g, as findPeriodicOrbits gives them; a second Find in the same dialog
+// replaces the rows, and Copy still gives every point.
+TEST_F(PeriodicTest, TheListsHoldEveryPointAndAnotherFindReplacesThem) {
+    const double k = 0.9;
+    viewer.tracer.k.store(k);
+    auto g17 = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return std::string(text);
+    };
+    auto rowsOf = [](HWND dialog, USHORT id) {
+        std::vector<std::string> rows;
+        const LONG count = static_cast<LONG>(LONGFROMMR(WinSendDlgItemMsg(dialog, id, LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
+        for (LONG i = 0; i < count; ++i) {
+            char buffer[128];
+            WinSendDlgItemMsg(dialog, id, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof buffer), MPFROMP(buffer));
+            rows.emplace_back(buffer);
+        }
+        return rows;
+    };
+    struct Shown {
+        std::vector<std::string> rows[2];
+        std::string copied;
+    };
+    std::vector<Shown> shown;
+    auto look = [&](HWND dialog) {
+        Shown now;
+        now.rows[0] = rowsOf(dialog, IDD_PERIODIC_FIRSTPOINTS);
+        now.rows[1] = rowsOf(dialog, IDD_PERIODIC_SECONDPOINTS);
+        TestClickControl(WinWindowFromID(dialog, IDD_PERIODIC_COPY));
+        now.copied = WinQueryClipboardText();
+        shown.push_back(now);
+    };
+    const std::pair<int64_t, int64_t> types[] = {{5, 13}, {144, 377}};
+    find("5", "13", [&](HWND dialog) {
+        look(dialog);
+        for (const auto& [id, text] : {std::pair{IDD_PERIODIC_P, "144"}, std::pair{IDD_PERIODIC_Q, "377"}}) {
+            WinSetDlgItemText(dialog, id, "");
+            TestTypeText(WinWindowFromID(dialog, id), text);
+        }
+        TestClickControl(WinWindowFromID(dialog, IDD_PERIODIC_FIND));
+        look(dialog);
+        close(dialog);
+    });
+    ASSERT_EQ(shown.size(), 2u);
+    for (size_t t = 0; t < 2; ++t) {
+        const auto [p, q] = types[t];
+        const PeriodicOrbitSearch search = findPeriodicOrbits(k, p, q);
+        ASSERT_TRUE(search.found) << p << "/" << q << ": " << search.reason;
+        std::vector<std::string> copiedLines;
+        for (size_t start = 0, end; (end = shown[t].copied.find('\n', start)) != std::string::npos; start = end + 1)
+            copiedLines.push_back(shown[t].copied.substr(start, end - start));
+        // The title, then for each orbit its numbers, a heading and q points.
+        ASSERT_EQ(copiedLines.size(), 1 + 2 * (2 + static_cast<size_t>(q))) << p << "/" << q;
+        for (int o = 0; o < 2; ++o) {
+            const std::vector<OrbitPoint>& points = search.orbits[o].points;
+            ASSERT_EQ(points.size(), static_cast<size_t>(q));
+            ASSERT_EQ(shown[t].rows[o].size(), points.size()) << p << "/" << q << " orbit " << o + 1;
+            for (size_t n = 0; n < points.size(); ++n) {
+                EXPECT_EQ(shown[t].rows[o][n],
+                          std::to_string(n + 1) + ": (" + g17(points[n].j) + ", " + g17(points[n].theta) + ")");
+                EXPECT_EQ(copiedLines[1 + o * (2 + q) + 2 + n], g17(points[n].j) + " " + g17(points[n].theta));
+            }
+        }
+    }
 }
 
 // With Wrap J the marks stand at J mod 2 pi only: the 1/1 orbits, at J = 2 pi,
