@@ -114,7 +114,11 @@ MRESULT listBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(list->count());
     }
     case LM_DELETEALL:
+        // The rows that come next start at the top, not where the old ones
+        // were scrolled to.
         list->clear();
+        list->scrollToTop();
+        list->horizontalScrollBar()->setValue(0);
         return MRFROMLONG(TRUE);
     case LM_QUERYITEMTEXTLENGTH: {
         const int row = indexOf(mp1);

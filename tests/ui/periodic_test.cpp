@@ -164,6 +164,7 @@ TEST_F(PeriodicTest, TheListsHoldEveryPointAndAnotherFindReplacesThem) {
     struct Shown {
         std::vector<std::string> rows[2];
         std::string copied;
+        LONG top = 0;
     };
     std::vector<Shown> shown;
     auto look = [&](HWND dialog) {
@@ -172,11 +173,14 @@ TEST_F(PeriodicTest, TheListsHoldEveryPointAndAnotherFindReplacesThem) {
         now.rows[1] = rowsOf(dialog, IDD_PERIODIC_SECONDPOINTS);
         TestClickControl(WinWindowFromID(dialog, IDD_PERIODIC_COPY));
         now.copied = WinQueryClipboardText();
+        now.top = static_cast<LONG>(LONGFROMMR(WinSendDlgItemMsg(dialog, IDD_PERIODIC_SECONDPOINTS, LM_QUERYTOPINDEX, MPVOID, MPVOID)));
         shown.push_back(now);
     };
     const std::pair<int64_t, int64_t> types[] = {{5, 13}, {144, 377}};
     find("5", "13", [&](HWND dialog) {
         look(dialog);
+        // Scrolled to its end, the list shows the next orbits from their start.
+        WinSendDlgItemMsg(dialog, IDD_PERIODIC_SECONDPOINTS, LM_SETTOPINDEX, MPFROMSHORT(12), MPVOID);
         for (const auto& [id, text] : {std::pair{IDD_PERIODIC_P, "144"}, std::pair{IDD_PERIODIC_Q, "377"}}) {
             WinSetDlgItemText(dialog, id, "");
             TestTypeText(WinWindowFromID(dialog, id), text);
@@ -190,6 +194,7 @@ TEST_F(PeriodicTest, TheListsHoldEveryPointAndAnotherFindReplacesThem) {
         const auto [p, q] = types[t];
         const PeriodicOrbitSearch search = findPeriodicOrbits(k, p, q);
         ASSERT_TRUE(search.found) << p << "/" << q << ": " << search.reason;
+        EXPECT_EQ(shown[t].top, 0) << p << "/" << q;
         std::vector<std::string> copiedLines;
         for (size_t start = 0, end; (end = shown[t].copied.find('\n', start)) != std::string::npos; start = end + 1)
             copiedLines.push_back(shown[t].copied.substr(start, end - start));
