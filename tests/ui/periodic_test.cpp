@@ -233,7 +233,10 @@ TEST_F(PeriodicTest, MarksFollowWrapJ) {
 // An orbit continued from its end after marks were made is a new run after
 // them, so that its pels cover the marks in the replay as on the window.
 TEST_F(PeriodicTest, AnOrbitContinuedAfterTheMarksIsANewRunAfterThem) {
-    startOrbitAt(0.5, M_PI);  // a regular orbit round the island of (0, pi)
+    // A regular orbit round the 1/2 island at (pi, pi), which stays inside
+    // the ranges: one that wanders out of them, as round the island of
+    // (0, pi), may not start a run where it stopped.
+    startOrbitAt(M_PI, M_PI + 0.3);
     TestKey(client, TEST_KEY_ESCAPE, 0);
     ASSERT_EQ(viewer.picture.runs.size(), 1u);
     find("0", "1", close);
@@ -243,7 +246,9 @@ TEST_F(PeriodicTest, AnOrbitContinuedAfterTheMarksIsANewRunAfterThem) {
     WinSendMsg(client, WM_COMMAND, MPFROMSHORT(IDM_STARTORBIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     TestClearDialogScripts();
     EXPECT_TRUE(viewer.tracer.running);
-    TestPumpUntil([] { return false; }, 30);
+    // A loaded machine may not run the tracer within a fixed time: wait for
+    // its first iterates, so that the continued orbit has something drawn.
+    EXPECT_TRUE(TestPumpUntil([] { return viewer.tracer.iterates.load() > 1000; }));
     TestKey(client, TEST_KEY_ESCAPE, 0);
     ASSERT_EQ(viewer.picture.runs.size(), 2u);
     EXPECT_EQ(viewer.picture.runs[1].start.j, viewer.picture.runs[0].end.j);
