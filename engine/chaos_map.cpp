@@ -214,16 +214,6 @@ double chaosValueByMpfr(ChaosGrowth growth, uint64_t iterates, ChaosIndicator in
     return mpfrValue(canonical(growth), iterates, indicator);
 }
 
-const char* chaosIndicatorName(ChaosIndicator indicator) { return indicator == ChaosIndicator::Fli ? "fli" : "ftle"; }
-const char* chaosIndicatorLabel(ChaosIndicator indicator) { return indicator == ChaosIndicator::Fli ? "FLI" : "FTLE"; }
-
-bool parseChaosIndicator(const std::string& text, ChaosIndicator* indicator) {
-    if (text == "ftle") *indicator = ChaosIndicator::Ftle;
-    else if (text == "fli") *indicator = ChaosIndicator::Fli;
-    else return false;
-    return true;
-}
-
 double chaosScaleTop(const ChaosMapSpec& spec, const std::vector<double>& values) {
     if (spec.scaleTop > 0.0) return spec.scaleTop;
     double top = 0.0;

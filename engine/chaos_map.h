@@ -86,10 +86,23 @@ double chaosValue(ChaosGrowth growth, uint64_t iterates, ChaosIndicator indicato
 double chaosValueByMpfr(ChaosGrowth growth, uint64_t iterates, ChaosIndicator indicator);
 
 // The name of an indicator as the record, the command line and the status
-// line spell it, and back.
-const char* chaosIndicatorName(ChaosIndicator indicator);  // "ftle", "fli"
-const char* chaosIndicatorLabel(ChaosIndicator indicator);  // "FTLE", "FLI"
-bool parseChaosIndicator(const std::string& text, ChaosIndicator* indicator);
+// line spell it, and back. Inline, so that the record's reader needs none of
+// the map's computation (its fuzz target builds it alone).
+inline const char* chaosIndicatorName(ChaosIndicator indicator) {
+    return indicator == ChaosIndicator::Fli ? "fli" : "ftle";
+}
+inline const char* chaosIndicatorLabel(ChaosIndicator indicator) {
+    return indicator == ChaosIndicator::Fli ? "FLI" : "FTLE";
+}
+inline bool parseChaosIndicator(const std::string& text, ChaosIndicator* indicator) {
+    if (text == "ftle")
+        *indicator = ChaosIndicator::Ftle;
+    else if (text == "fli")
+        *indicator = ChaosIndicator::Fli;
+    else
+        return false;
+    return true;
+}
 
 // The top of the colour scale: the spec's, or the largest value (0 when
 // there is none above 0).
