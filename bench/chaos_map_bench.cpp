@@ -52,7 +52,7 @@ double lanesPerProcessorSecond = 0.0;
 template <ChaosKernel Kernel>
 void BM_ChaosMapRows(benchmark::State& state) {
     const double processorBefore = processSeconds();
-    const ChaosMapJob job{K, ViewRanges{0.0, 0.0, TWO_PI, TWO_PI}, ChaosMapSpec{WIDTH, HEIGHT, ITERATES}};
+    const ChaosMapJob job{K, ViewRanges{0.0, 0.0, TWO_PI, TWO_PI}, ChaosMapParams{WIDTH, HEIGHT, ITERATES}};
     const int workers = workerCount();
     for (auto _ : state) {
         std::atomic<int> next{0};

@@ -118,7 +118,7 @@ int renderCommand(const CommandLine& command) {
         chaosPlotAreaPels(canvas.hps, &width, &height);
         resetPlotClip(canvas.hps);
         plan.record.hasChaosMap = true;
-        plan.record.chaosMap = chaosSpecFor(plan.chaos, width, height);
+        plan.record.chaosMap = chaosParamsFor(plan.chaos, width, height);
     }
     bool written = false;
     {

@@ -32,19 +32,19 @@ bool chaosPlotAreaPels(HPS clipped, int* width, int* height) {
     return true;
 }
 
-void drawChaosCells(HPS clipped, const ChaosMapSpec& spec, const std::vector<double>& values, double top,
+void drawChaosCells(HPS clipped, const ChaosMapParams& params, const std::vector<double>& values, double top,
                     int rowFrom, int rowTo) {
     PELWRITER w{};
     if (!GpiQueryPelWriter(clipped, &w) || !w.pels) return;
     const int64_t width = w.clipRight - w.clipLeft, height = w.clipTop - w.clipBottom;
-    if (width <= 0 || height <= 0 || spec.columns <= 0 || spec.rows <= 0) return;
-    if (values.size() != static_cast<size_t>(spec.columns) * static_cast<size_t>(spec.rows)) return;
+    if (width <= 0 || height <= 0 || params.columns <= 0 || params.rows <= 0) return;
+    if (values.size() != static_cast<size_t>(params.columns) * static_cast<size_t>(params.rows)) return;
     std::vector<int> columnOf(static_cast<size_t>(width));
-    for (int64_t x = 0; x < width; ++x) columnOf[static_cast<size_t>(x)] = static_cast<int>(x * spec.columns / width);
+    for (int64_t x = 0; x < width; ++x) columnOf[static_cast<size_t>(x)] = static_cast<int>(x * params.columns / width);
     for (int64_t y = 0; y < height; ++y) {
-        const int row = static_cast<int>(y * spec.rows / height);
+        const int row = static_cast<int>(y * params.rows / height);
         if (row < rowFrom || row >= rowTo) continue;
-        const double* cells = values.data() + static_cast<size_t>(row) * static_cast<size_t>(spec.columns);
+        const double* cells = values.data() + static_cast<size_t>(row) * static_cast<size_t>(params.columns);
         const LONG imageRow = w.height - 1 - (w.clipBottom + static_cast<LONG>(y));
         uint32_t* line = w.pels + imageRow * w.stride + w.clipLeft;
         for (int64_t x = 0; x < width; ++x) {
@@ -115,7 +115,7 @@ void clipToPlot(HPS hps, const PlotFrame& frame) {
 }
 
 uint64_t jobIterates(const ChaosMapJob& job) {
-    return static_cast<uint64_t>(job.spec.columns) * static_cast<uint64_t>(job.spec.rows) * job.spec.iterates;
+    return static_cast<uint64_t>(job.params.columns) * static_cast<uint64_t>(job.params.rows) * job.params.iterates;
 }
 
 // How often a computation in the foreground asks its progress function.
@@ -150,7 +150,7 @@ bool computeChaosCache(const ChaosMapJob& job, const std::function<bool(uint64_t
     if (!whole) return false;
     cache.job = job;
     cache.values = std::move(values);
-    cache.top = chaosScaleTop(job.spec, cache.values);
+    cache.top = chaosScaleTop(job.params, cache.values);
     cache.valid = true;
     return true;
 }
@@ -162,9 +162,9 @@ bool drawPictureChaosMap(const ChaosMapJob& job, const PlotFrame& frame, HPS fir
     for (HPS hps : {first, second}) {
         if (!hps) continue;
         clipToPlot(hps, frame);
-        drawChaosCells(hps, job.spec, cache.values, cache.top, 0, job.spec.rows);
+        drawChaosCells(hps, job.params, cache.values, cache.top, 0, job.params.rows);
         resetPlotClip(hps);
-        drawChaosLegend(hps, frame, job.spec.indicator, cache.top);
+        drawChaosLegend(hps, frame, job.params.indicator, cache.top);
     }
     DosExitCritSec();
     return true;
@@ -181,16 +181,16 @@ struct Drawing {
 };
 
 void drawRow(Drawing& d, int row) {
-    const ChaosMapSpec& spec = d.control.job.spec;
+    const ChaosMapParams& params = d.control.job.params;
     DosEnterCritSec();
-    if (spec.scaleTop > 0.0) {
-        d.top = spec.scaleTop;
+    if (params.scaleTop > 0.0) {
+        d.top = params.scaleTop;
     } else {
-        const double* v = d.control.values.data() + static_cast<size_t>(row) * static_cast<size_t>(spec.columns);
-        for (int c = 0; c < spec.columns; ++c) d.top = v[c] > d.top ? v[c] : d.top;
+        const double* v = d.control.values.data() + static_cast<size_t>(row) * static_cast<size_t>(params.columns);
+        for (int c = 0; c < params.columns; ++c) d.top = v[c] > d.top ? v[c] : d.top;
     }
     for (HPS hps : {d.window, d.bitmap})
-        if (hps) drawChaosCells(hps, spec, d.control.values, d.top, row, row + 1);
+        if (hps) drawChaosCells(hps, params, d.control.values, d.top, row, row + 1);
     DosExitCritSec();
 }
 
@@ -227,7 +227,7 @@ void startChaosMap(ChaosMapControl& control, const ChaosMapJob& job, const PlotF
     control.progress.cells.store(0);
     control.progress.iterates.store(0);
     DosEnterCritSec();
-    control.values.assign(static_cast<size_t>(job.spec.columns) * static_cast<size_t>(job.spec.rows), std::nan(""));
+    control.values.assign(static_cast<size_t>(job.params.columns) * static_cast<size_t>(job.params.rows), std::nan(""));
     DosExitCritSec();
     control.ended.store(false);
     if (DosCreateThread(&control.thread, coordinatorThread, &control, CREATE_READY, COORDINATOR_STACK_SIZE) ==

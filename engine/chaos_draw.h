@@ -20,7 +20,7 @@ bool chaosPlotAreaPels(HPS clipped, int* width, int* height);
 // on a space whose plot clip is set: each pel of the plot area takes the
 // colour of the cell it falls in, the cells dividing the area's pels evenly,
 // so that a grid of one cell per pel sets every pel from its own start.
-void drawChaosCells(HPS clipped, const ChaosMapSpec& spec, const std::vector<double>& values, double top,
+void drawChaosCells(HPS clipped, const ChaosMapParams& params, const std::vector<double>& values, double top,
                     int rowFrom, int rowTo);
 
 // The scale in the margin above the plot, ending at its right edge: the

@@ -22,20 +22,20 @@ constexpr mpfr_prec_t VALUE_BITS = 128;
 
 }  // namespace
 
-ChaosMapSpec chaosSpecFor(const ChaosMapSettings& settings, int plotWidthPels, int plotHeightPels) {
-    ChaosMapSpec spec;
-    spec.columns = settings.perPel ? std::clamp(plotWidthPels, 1, CHAOS_MAX_SIDE) : settings.columns;
-    spec.rows = settings.perPel ? std::clamp(plotHeightPels, 1, CHAOS_MAX_SIDE) : settings.rows;
-    spec.iterates = settings.iterates;
-    spec.indicator = settings.indicator;
-    spec.scaleTop = settings.scaleTop;
-    return spec;
+ChaosMapParams chaosParamsFor(const ChaosMapSettings& settings, int plotWidthPels, int plotHeightPels) {
+    ChaosMapParams params;
+    params.columns = settings.perPel ? std::clamp(plotWidthPels, 1, CHAOS_MAX_SIDE) : settings.columns;
+    params.rows = settings.perPel ? std::clamp(plotHeightPels, 1, CHAOS_MAX_SIDE) : settings.rows;
+    params.iterates = settings.iterates;
+    params.indicator = settings.indicator;
+    params.scaleTop = settings.scaleTop;
+    return params;
 }
 
-OrbitPoint chaosCellStart(const ChaosMapSpec& spec, const ViewRanges& ranges, int column, int row) {
+OrbitPoint chaosCellStart(const ChaosMapParams& params, const ViewRanges& ranges, int column, int row) {
     // As the portrait's seeds: the centre of the cell.
-    return {ranges.jMin + (column + 0.5) * (ranges.jMax - ranges.jMin) / spec.columns,
-            ranges.thetaMin + (row + 0.5) * (ranges.thetaMax - ranges.thetaMin) / spec.rows};
+    return {ranges.jMin + (column + 0.5) * (ranges.jMax - ranges.jMin) / params.columns,
+            ranges.thetaMin + (row + 0.5) * (ranges.thetaMax - ranges.thetaMin) / params.rows};
 }
 
 ChaosGrowth chaosGrowth(OrbitPoint start, double k, uint64_t iterates, ChaosIndicator indicator) {
@@ -214,8 +214,8 @@ double chaosValueByMpfr(ChaosGrowth growth, uint64_t iterates, ChaosIndicator in
     return mpfrValue(canonical(growth), iterates, indicator);
 }
 
-double chaosScaleTop(const ChaosMapSpec& spec, const std::vector<double>& values) {
-    if (spec.scaleTop > 0.0) return spec.scaleTop;
+double chaosScaleTop(const ChaosMapParams& params, const std::vector<double>& values) {
+    if (params.scaleTop > 0.0) return params.scaleTop;
     double top = 0.0;
     for (double v : values)
         if (v > top) top = v;
@@ -234,21 +234,21 @@ int chaosColorIndex(double value, double top) {
 uint32_t chaosScaleRgb(int index) { return CHAOS_SCALE[std::clamp(index, 0, CHAOS_SCALE_COLOURS - 1)]; }
 
 bool chaosRow(const ChaosMapJob& job, int row, ChaosKernel kernel, const std::atomic<bool>& stop, double* values) {
-    const ChaosMapSpec& spec = job.spec;
-    std::vector<OrbitPoint> starts(static_cast<size_t>(spec.columns));
-    for (int c = 0; c < spec.columns; ++c) starts[static_cast<size_t>(c)] = chaosCellStart(spec, job.ranges, c, row);
+    const ChaosMapParams& params = job.params;
+    std::vector<OrbitPoint> starts(static_cast<size_t>(params.columns));
+    for (int c = 0; c < params.columns; ++c) starts[static_cast<size_t>(c)] = chaosCellStart(params, job.ranges, c, row);
     std::vector<ChaosGrowth> growth(starts.size());
     const bool done = kernel == ChaosKernel::Lanes
-                          ? chaosGrowthLanes(starts.data(), starts.size(), job.k, spec.iterates, spec.indicator, stop,
+                          ? chaosGrowthLanes(starts.data(), starts.size(), job.k, params.iterates, params.indicator, stop,
                                              growth.data())
-                          : chaosGrowthScalar(starts.data(), starts.size(), job.k, spec.iterates, spec.indicator, stop,
+                          : chaosGrowthScalar(starts.data(), starts.size(), job.k, params.iterates, params.indicator, stop,
                                               growth.data());
     if (!done) return false;
     // The logarithms of a long row take a few milliseconds, so a stop is
     // looked for among them too.
     for (size_t c = 0; c < starts.size(); ++c) {
         if (c % 64 == 0 && stop.load(std::memory_order_relaxed)) return false;
-        values[c] = chaosValue(growth[c], spec.iterates, spec.indicator);
+        values[c] = chaosValue(growth[c], params.iterates, params.indicator);
     }
     return true;
 }
@@ -266,17 +266,17 @@ struct MapWork {
 
 void work(MapWork& w) {
     cleanVectorState();
-    const ChaosMapSpec& spec = w.job.spec;
-    std::vector<double> row(static_cast<size_t>(spec.columns));
+    const ChaosMapParams& params = w.job.params;
+    std::vector<double> row(static_cast<size_t>(params.columns));
     for (;;) {
         if (w.progress.stop.load(std::memory_order_relaxed)) return;
         const int r = w.nextRow.fetch_add(1, std::memory_order_relaxed);
-        if (r >= spec.rows) return;
+        if (r >= params.rows) return;
         if (!chaosRow(w.job, r, w.kernel, w.progress.stop, row.data())) return;
         // Each row has its own place, and the vector is not resized meanwhile.
-        std::copy(row.begin(), row.end(), w.values.begin() + static_cast<ptrdiff_t>(r) * spec.columns);
-        w.progress.cells.fetch_add(static_cast<uint64_t>(spec.columns), std::memory_order_relaxed);
-        w.progress.iterates.fetch_add(static_cast<uint64_t>(spec.columns) * spec.iterates, std::memory_order_relaxed);
+        std::copy(row.begin(), row.end(), w.values.begin() + static_cast<ptrdiff_t>(r) * params.columns);
+        w.progress.cells.fetch_add(static_cast<uint64_t>(params.columns), std::memory_order_relaxed);
+        w.progress.iterates.fetch_add(static_cast<uint64_t>(params.columns) * params.iterates, std::memory_order_relaxed);
         if (w.rowDone) w.rowDone(r);
     }
 }
@@ -285,8 +285,8 @@ void work(MapWork& w) {
 
 bool computeChaosMap(const ChaosMapJob& job, int workers, ChaosMapProgress& progress, std::vector<double>* values,
                      const std::function<void(int row)>& rowDone, ChaosKernel kernel) {
-    const ChaosMapSpec& spec = job.spec;
-    values->assign(static_cast<size_t>(spec.columns) * static_cast<size_t>(spec.rows), std::nan(""));
+    const ChaosMapParams& params = job.params;
+    values->assign(static_cast<size_t>(params.columns) * static_cast<size_t>(params.rows), std::nan(""));
     progress.cells.store(0);
     progress.iterates.store(0);
     MapWork w{job, progress, *values, rowDone, kernel};
@@ -294,5 +294,5 @@ bool computeChaosMap(const ChaosMapJob& job, int workers, ChaosMapProgress& prog
     for (int i = 1; i < std::max(workers, 1); ++i) threads.emplace_back([&w] { work(w); });
     work(w);
     for (std::thread& t : threads) t.join();
-    return progress.cells.load() == static_cast<uint64_t>(spec.columns) * static_cast<uint64_t>(spec.rows);
+    return progress.cells.load() == static_cast<uint64_t>(params.columns) * static_cast<uint64_t>(params.rows);
 }

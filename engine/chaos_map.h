@@ -39,14 +39,14 @@ inline constexpr double CHAOS_MAX_SCALE_TOP = 1e9;
 // The grid, as a picture keeps it: columns by rows of cells over the view,
 // each cell's start at its centre, column 0 at the least J and row 0 at the
 // least theta.
-struct ChaosMapSpec {
+struct ChaosMapParams {
     int columns = 0;
     int rows = 0;
     uint64_t iterates = CHAOS_DEFAULT_ITERATES;
     ChaosIndicator indicator = ChaosIndicator::Ftle;
     // The value shown at the scale's top; 0 for the largest in the map.
     double scaleTop = 0.0;
-    friend bool operator==(const ChaosMapSpec&, const ChaosMapSpec&) = default;
+    friend bool operator==(const ChaosMapParams&, const ChaosMapParams&) = default;
 };
 
 // What the dialog and the command line ask for: one start per pel of the plot
@@ -61,7 +61,7 @@ struct ChaosMapSettings {
 };
 
 // The settings for a plot area of the given pels.
-ChaosMapSpec chaosSpecFor(const ChaosMapSettings& settings, int plotWidthPels, int plotHeightPels);
+ChaosMapParams chaosParamsFor(const ChaosMapSettings& settings, int plotWidthPels, int plotHeightPels);
 
 // The growth of the tangent vector: |w|^2 = square * 4^exponent, and for the
 // FLI the largest |w_n|^2 met, in the same form.
@@ -71,7 +71,7 @@ struct ChaosGrowth {
 };
 
 // The start of a cell.
-OrbitPoint chaosCellStart(const ChaosMapSpec& spec, const ViewRanges& ranges, int column, int row);
+OrbitPoint chaosCellStart(const ChaosMapParams& params, const ViewRanges& ranges, int column, int row);
 
 // One start's growth over `iterates` steps, with the scalar step.
 ChaosGrowth chaosGrowth(OrbitPoint start, double k, uint64_t iterates, ChaosIndicator indicator);
@@ -104,9 +104,9 @@ inline bool parseChaosIndicator(const std::string& text, ChaosIndicator* indicat
     return true;
 }
 
-// The top of the colour scale: the spec's, or the largest value (0 when
+// The top of the colour scale: the one the parameters fix, or the largest value (0 when
 // there is none above 0).
-double chaosScaleTop(const ChaosMapSpec& spec, const std::vector<double>& values);
+double chaosScaleTop(const ChaosMapParams& params, const std::vector<double>& values);
 // The colour of a value on a scale from 0 to top: 0 (darkest) to 255
 // (brightest), in equal steps; values outside are clamped. Arithmetic only.
 int chaosColorIndex(double value, double top);
@@ -117,10 +117,10 @@ uint32_t chaosScaleRgb(int index);
 struct ChaosMapJob {
     double k = 0.0;
     ViewRanges ranges;
-    ChaosMapSpec spec;
+    ChaosMapParams params;
     friend bool operator==(const ChaosMapJob& a, const ChaosMapJob& b) {
         return a.k == b.k && a.ranges.jMin == b.ranges.jMin && a.ranges.jMax == b.ranges.jMax &&
-               a.ranges.thetaMin == b.ranges.thetaMin && a.ranges.thetaMax == b.ranges.thetaMax && a.spec == b.spec;
+               a.ranges.thetaMin == b.ranges.thetaMin && a.ranges.thetaMax == b.ranges.thetaMax && a.params == b.params;
     }
 };
 

@@ -163,15 +163,15 @@ const char* readPeriodicLine(const std::vector<std::string_view>& f, std::span<c
 
 // The chaos map's line: "chaos COLUMNS ROWS ITERATES INDICATOR TOP", TOP
 // "auto" or the scale's top as a number.
-std::string formatChaosLine(const ChaosMapSpec& spec) {
-    std::string out = "chaos " + std::to_string(spec.columns) + ' ' + std::to_string(spec.rows) + ' ' +
-                      std::to_string(spec.iterates) + ' ' + chaosIndicatorName(spec.indicator);
-    if (spec.scaleTop > 0.0) appendNumber(out, spec.scaleTop);
+std::string formatChaosLine(const ChaosMapParams& params) {
+    std::string out = "chaos " + std::to_string(params.columns) + ' ' + std::to_string(params.rows) + ' ' +
+                      std::to_string(params.iterates) + ' ' + chaosIndicatorName(params.indicator);
+    if (params.scaleTop > 0.0) appendNumber(out, params.scaleTop);
     else out += " auto";
     return out + '\n';
 }
 
-bool parseChaosLine(const std::vector<std::string_view>& f, ChaosMapSpec* spec, std::string* what) {
+bool parseChaosLine(const std::vector<std::string_view>& f, ChaosMapParams* params, std::string* what) {
     if (f.size() != 6) {
         *what = "the chaos map line must read \"chaos COLUMNS ROWS ITERATES ftle|fli TOP\".";
         return false;
@@ -196,7 +196,7 @@ bool parseChaosLine(const std::vector<std::string_view>& f, ChaosMapSpec* spec, 
         *what = "the chaos map's scale top must be auto or a number above 0.";
         return false;
     }
-    *spec = ChaosMapSpec{static_cast<int>(columns), static_cast<int>(rows), iterates, indicator, top};
+    *params = ChaosMapParams{static_cast<int>(columns), static_cast<int>(rows), iterates, indicator, top};
     return true;
 }
 
@@ -249,7 +249,7 @@ uint64_t pictureIterates(const PictureRecord& record) {
 
 uint64_t chaosMapIterates(const PictureRecord& record) {
     if (!record.hasChaosMap) return 0;
-    const ChaosMapSpec& s = record.chaosMap;
+    const ChaosMapParams& s = record.chaosMap;
     return static_cast<uint64_t>(s.columns) * static_cast<uint64_t>(s.rows) * s.iterates;
 }
 

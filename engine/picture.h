@@ -58,7 +58,7 @@ struct PictureRecord {
     std::vector<PeriodicDrawing> periodic{};
     // A chaos map under the orbits, over the record's K and ranges.
     bool hasChaosMap = false;
-    ChaosMapSpec chaosMap{};
+    ChaosMapParams chaosMap{};
 };
 
 // What a record read from outside may hold.

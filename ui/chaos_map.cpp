@@ -32,7 +32,7 @@ void makeChaosMap(HWND client) {
     // picture gives way to the new one.
     viewer.picture.hasChaosMap = false;
     const ChaosMapJob job{viewer.picture.k, viewer.picture.ranges,
-                          chaosSpecFor(viewer.chaosSettings, width, height)};
+                          chaosParamsFor(viewer.chaosSettings, width, height)};
     enableMenuItem(client, IDM_STOP);
     viewer.chaosStartSeconds = steadySeconds();
     startChaosMap(viewer.chaos, job, viewer.plotFrame);
@@ -46,10 +46,10 @@ void onChaosMapDone(HWND client) {
     ChaosMapCache& cache = viewer.chaosCache;
     cache.job = viewer.chaos.job;
     cache.values = viewer.chaos.values;
-    cache.top = chaosScaleTop(cache.job.spec, cache.values);
+    cache.top = chaosScaleTop(cache.job.params, cache.values);
     cache.valid = true;
     viewer.picture.hasChaosMap = true;
-    viewer.picture.chaosMap = cache.job.spec;
+    viewer.picture.chaosMap = cache.job.params;
     // Drawn again whole on its final scale, with the scale beside it, and the
     // orbits of the picture over it.
     replayView(client);
@@ -58,16 +58,16 @@ void onChaosMapDone(HWND client) {
 std::string chaosReadout(OrbitPoint p) {
     const ChaosMapCache& cache = viewer.chaosCache;
     if (!viewer.picture.hasChaosMap || !cache.valid || !(cache.job == chaosJobOf(viewer.picture))) return {};
-    const ChaosMapSpec& spec = cache.job.spec;
+    const ChaosMapParams& params = cache.job.params;
     const ViewRanges& r = cache.job.ranges;
     const auto cell = [](double v, double min, double max, int count) {
         const int i = static_cast<int>((v - min) / (max - min) * count);
         return i < 0 ? 0 : i >= count ? count - 1 : i;
     };
-    const int column = cell(p.j, r.jMin, r.jMax, spec.columns);
-    const int row = cell(p.theta, r.thetaMin, r.thetaMax, spec.rows);
-    const double v = cache.values[static_cast<size_t>(row) * static_cast<size_t>(spec.columns) + column];
-    return std::string(chaosIndicatorLabel(spec.indicator)) + " " + chaosNumber(v);
+    const int column = cell(p.j, r.jMin, r.jMax, params.columns);
+    const int row = cell(p.theta, r.thetaMin, r.thetaMax, params.rows);
+    const double v = cache.values[static_cast<size_t>(row) * static_cast<size_t>(params.columns) + column];
+    return std::string(chaosIndicatorLabel(params.indicator)) + " " + chaosNumber(v);
 }
 
 std::vector<std::string> chaosMapForms(int columns, int rows, uint64_t cells, uint64_t total,

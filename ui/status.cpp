@@ -261,12 +261,12 @@ void refreshStatus(HWND client) {
         const PeriodicDrawing& line = viewer.picture.periodic.back();
         setForms(frame, STATUS_RUN, manifoldForms(line.p, line.q, viewer.manifolds.sweeps.load()));
     } else if (viewer.chaos.running) {
-        const ChaosMapSpec& spec = viewer.chaos.job.spec;
+        const ChaosMapParams& params = viewer.chaos.job.params;
         const double seconds = steadySeconds() - viewer.chaosStartSeconds;
         const uint64_t iterates = viewer.chaos.progress.iterates.load(std::memory_order_relaxed);
         setForms(frame, STATUS_RUN,
-                 chaosMapForms(spec.columns, spec.rows, viewer.chaos.progress.cells.load(std::memory_order_relaxed),
-                               static_cast<uint64_t>(spec.columns) * static_cast<uint64_t>(spec.rows),
+                 chaosMapForms(params.columns, params.rows, viewer.chaos.progress.cells.load(std::memory_order_relaxed),
+                               static_cast<uint64_t>(params.columns) * static_cast<uint64_t>(params.rows),
                                seconds > 0.0 ? iterates / seconds : 0.0));
     } else if (viewer.portrait.running) {
         const PortraitSettings& grid = viewer.portraitSettings;

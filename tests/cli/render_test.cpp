@@ -316,7 +316,7 @@ TEST(RenderProgram, AChaosMapVerifiesAndDrawsAgainFromItsRecord) {
     render({"--render", other.string(), "--from", first.string(), "--size", "200x150", "--chaos-map", "60x40",
             "--scale-top", "50"});
     ASSERT_TRUE(parsePicture(recordOf(other), ColorIndexTable, &record, &error)) << error;
-    EXPECT_TRUE(record.chaosMap == (ChaosMapSpec{60, 40, CHAOS_DEFAULT_ITERATES, ChaosIndicator::Ftle, 50.0}));
+    EXPECT_TRUE(record.chaosMap == (ChaosMapParams{60, 40, CHAOS_DEFAULT_ITERATES, ChaosIndicator::Ftle, 50.0}));
     EXPECT_EQ(runProgram({"--verify", other.string()}).code, 0);
     fs::remove_all(folder);
 }

@@ -47,7 +47,7 @@ TEST(ChaosMap, ExponentAtTheEllipticPointTendsToZero) {
 // Chirikov's estimate for the chaotic sea at large K: ln(K / 2).
 TEST(ChaosMap, MeanExponentOverTheChaoticSeaAtKTenIsLogOfHalfK) {
     ChaosMapJob job{10.0, ViewRanges{0.0, 0.0, 2.0 * std::numbers::pi, 2.0 * std::numbers::pi},
-                    ChaosMapSpec{48, 48, 1'000, ChaosIndicator::Ftle, 0.0}};
+                    ChaosMapParams{48, 48, 1'000, ChaosIndicator::Ftle, 0.0}};
     ChaosMapProgress progress;
     std::vector<double> values;
     ASSERT_TRUE(computeChaosMap(job, 2, progress, &values));
@@ -125,12 +125,12 @@ TEST(ChaosMap, SameValuesForEveryWorkerCountKernelAndTarget) {
     // and the angle's reduction leaves the lanes' cheap cases; odd widths
     // leave a tail of lanes.
     const ChaosMapJob jobs[] = {
-        {1.5, ViewRanges{0.5, 0.2, 6.0, 6.1}, ChaosMapSpec{37, 21, 700, ChaosIndicator::Ftle, 0.0}},
-        {1.5, ViewRanges{0.5, 0.2, 6.0, 6.1}, ChaosMapSpec{37, 21, 700, ChaosIndicator::Fli, 0.0}},
-        {10.0, ViewRanges{0.0, 0.0, 6.2, 6.2}, ChaosMapSpec{13, 5, 3000, ChaosIndicator::Fli, 0.0}},
+        {1.5, ViewRanges{0.5, 0.2, 6.0, 6.1}, ChaosMapParams{37, 21, 700, ChaosIndicator::Ftle, 0.0}},
+        {1.5, ViewRanges{0.5, 0.2, 6.0, 6.1}, ChaosMapParams{37, 21, 700, ChaosIndicator::Fli, 0.0}},
+        {10.0, ViewRanges{0.0, 0.0, 6.2, 6.2}, ChaosMapParams{13, 5, 3000, ChaosIndicator::Fli, 0.0}},
     };
     for (const ChaosMapJob& job : jobs) {
-        SCOPED_TRACE(chaosIndicatorName(job.spec.indicator));
+        SCOPED_TRACE(chaosIndicatorName(job.params.indicator));
         ChaosMapProgress progress;
         std::vector<double> reference;
         ASSERT_TRUE(computeChaosMap(job, 1, progress, &reference, {}, ChaosKernel::Scalar));
@@ -152,7 +152,7 @@ TEST(ChaosMap, SameValuesForEveryWorkerCountKernelAndTarget) {
 }
 
 TEST(ChaosMap, StopEndsTheMapWithTheCellsNotDoneLeftUnknown) {
-    const ChaosMapJob job{1.5, ViewRanges{0.0, 0.0, 6.0, 6.0}, ChaosMapSpec{8, 8, CHAOS_MAX_ITERATES}};
+    const ChaosMapJob job{1.5, ViewRanges{0.0, 0.0, 6.0, 6.0}, ChaosMapParams{8, 8, CHAOS_MAX_ITERATES}};
     ChaosMapProgress progress;
     progress.stop.store(true);
     std::vector<double> values;

@@ -10,28 +10,28 @@ namespace {
 
 constexpr LONG COLORS[] = {0, 7, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15};
 
-PictureRecord withMap(ChaosMapSpec spec) {
+PictureRecord withMap(ChaosMapParams params) {
     PictureRecord r{1.5, ViewRanges{0.5, 0.25, 6.0, 6.25}, {}};
     r.plotJ = PlotJ::Wrapped;
     r.runs.push_back(OrbitRun{{3.0, 3.0}, 1, 500, {2.0, 1.0}});
     r.hasChaosMap = true;
-    r.chaosMap = spec;
+    r.chaosMap = params;
     return r;
 }
 
 TEST(ChaosMapRecord, ReadsBackItsOwnLine) {
-    for (const ChaosMapSpec& spec :
-         {ChaosMapSpec{1916, 1042, 1000, ChaosIndicator::Ftle, 0.0},
-          ChaosMapSpec{1, 4096, 10'000'000, ChaosIndicator::Fli, 0.1 + 0.2}}) {
-        const std::string text = formatPicture(withMap(spec));
+    for (const ChaosMapParams& params :
+         {ChaosMapParams{1916, 1042, 1000, ChaosIndicator::Ftle, 0.0},
+          ChaosMapParams{1, 4096, 10'000'000, ChaosIndicator::Fli, 0.1 + 0.2}}) {
+        const std::string text = formatPicture(withMap(params));
         PictureRecord read;
         std::string error;
         ASSERT_TRUE(parsePicture(text, COLORS, &read, &error)) << error;
         EXPECT_TRUE(read.hasChaosMap);
-        EXPECT_TRUE(read.chaosMap == spec) << text;
+        EXPECT_TRUE(read.chaosMap == params) << text;
         EXPECT_EQ(read.plotJ, PlotJ::Wrapped);
         EXPECT_EQ(read.runs.size(), 1u);
-        EXPECT_EQ(chaosMapIterates(read), uint64_t(spec.columns) * uint64_t(spec.rows) * spec.iterates);
+        EXPECT_EQ(chaosMapIterates(read), uint64_t(params.columns) * uint64_t(params.rows) * params.iterates);
     }
     // Without the line a picture has no map.
     PictureRecord plain = withMap({});

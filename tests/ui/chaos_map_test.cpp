@@ -59,7 +59,7 @@ TEST_F(ChaosMapCommandTest, TheMapLiesUnderTheOrbitsAndOpensAgainAsTheSamePictur
     ASSERT_TRUE(viewer.chaos.running || viewer.picture.hasChaosMap);
     ASSERT_TRUE(waitForTheMap());
     ASSERT_TRUE(viewer.picture.hasChaosMap);
-    EXPECT_TRUE(viewer.picture.chaosMap == (ChaosMapSpec{40, 30, 400, ChaosIndicator::Ftle, 0.0}));
+    EXPECT_TRUE(viewer.picture.chaosMap == (ChaosMapParams{40, 30, 400, ChaosIndicator::Ftle, 0.0}));
     EXPECT_EQ(viewer.picture.runs.size(), 1u);
     // The orbit is drawn over the map, which covers the rest of the plot in
     // the colours of its scale.
@@ -73,7 +73,7 @@ TEST_F(ChaosMapCommandTest, TheMapLiesUnderTheOrbitsAndOpensAgainAsTheSamePictur
     // The status line's value under the pointer is that of the cell's own
     // orbit, computed here on its own.
     const ChaosMapJob job{1.5, viewer.picture.ranges, viewer.picture.chaosMap};
-    const OrbitPoint cellStart = chaosCellStart(job.spec, job.ranges, 7, 21);
+    const OrbitPoint cellStart = chaosCellStart(job.params, job.ranges, 7, 21);
     const double expected = chaosValue(chaosGrowth(cellStart, 1.5, 400, ChaosIndicator::Ftle), 400,
                                        ChaosIndicator::Ftle);
     EXPECT_EQ(chaosReadout(cellStart), "FTLE " + chaosNumber(expected));
