@@ -24,7 +24,8 @@ template <class Owner>
 void startOwners(Space& s) {
     OwnerTable<Owner>& t = ownersOf<Owner>(s);
     if (!t.now.empty()) t.replaced.push_back(std::move(t.now));
-    t.now = typename OwnerTable<Owner>::Owners(pelCount(s.writer));
+    // The placement reads each owner in a piece of four bytes.
+    t.now = typename OwnerTable<Owner>::Owners(pelCount(s.writer) + OWNER_ROOM);
 }
 
 // Sets the pel of a run on one space unless a later run owns it already.
@@ -45,32 +46,6 @@ void claimPels(Space& s, const Batch& b, const PlotFrame& frame) {
         const PagePoint page = worldToPage(frame, b.j[i], b.theta[i]);
         PELPLACE place;
         if (GpiPlacePel(s.writer, page.x, page.y, &place)) claimPel<Owner>(s, place, b.run[i]);
-    }
-}
-
-template <class Owner>
-void dropOwned(Batch& b) {
-    const Owner* owner = static_cast<const Owner*>(b.owners);
-    uint32_t* offset = b.placedOffset.data();
-    uint32_t* runs = b.placedRun.data();
-    // The owners of a large picture are far beyond the caches, and where an
-    // iterate lands is as good as random: each is fetched well ahead.
-    constexpr int AHEAD = 32;
-    const int placed = b.placed;
-    for (int i = 0; i < std::min(placed, AHEAD); ++i) __builtin_prefetch(owner + offset[i]);
-    int kept = 0;
-    for (int i = 0; i < placed; ++i) {
-        if (i + AHEAD < placed) __builtin_prefetch(owner + offset[i + AHEAD]);
-        const uint32_t at = offset[i];
-        const uint32_t run = runs[i];
-        offset[kept] = at;
-        runs[kept] = run;
-        kept += takesPel(run, loadOwner(owner[at]));
-    }
-    b.placed = kept;
-    for (int i = 0; i < kept; ++i) {
-        __builtin_prefetch(b.placement.pels + offset[i], 1);
-        if (b.secondPels) __builtin_prefetch(b.secondPels + offset[i], 1);
     }
 }
 
@@ -163,8 +138,16 @@ void takePlacement(Portrait& p, Batch& b) {
     b.secondPels = p.samePlaces ? p.spaces[1].writer.pels : nullptr;
 }
 
-void dropOwnedPels(Batch& b) {
-    withOwnerType(b.ownerSize, [&b]<class Owner>(Owner) { dropOwned<Owner>(b); });
+void prefetchPlacedPels(const Batch& b) {
+    withOwnerType(b.ownerSize, [&b]<class Owner>(Owner) {
+        const Owner* owners = static_cast<const Owner*>(b.owners);
+        for (int i = 0; i < b.placed; ++i) {
+            const uint32_t at = b.placedOffset[i];
+            __builtin_prefetch(owners + at, 1);
+            __builtin_prefetch(b.placement.pels + at, 1);
+            if (b.secondPels) __builtin_prefetch(b.secondPels + at, 1);
+        }
+    });
 }
 
 void flushWriters(Portrait& p) {

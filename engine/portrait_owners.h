@@ -47,9 +47,9 @@ void refreshWriters(Portrait& p);
 // Inside the section: the first space's placement for the next batch.
 void takePlacement(Portrait& p, Batch& b);
 
-// Outside the section: drops the placed iterates whose pels a later run or
-// their own already owns, and fetches the pels of the others.
-void dropOwnedPels(Batch& b);
+// Outside the section: fetches the pels the placed iterates are to set, so
+// that the stay in the section finds them at hand.
+void prefetchPlacedPels(const Batch& b);
 
 void flushWriters(Portrait& p);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/lanes/step_block.h"
+#include "engine/portrait_owners.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/portrait_placement.cpp"
@@ -31,15 +32,18 @@ inline int placePoint(double j, double theta, uint32_t run, const PELWRITER& w, 
 }
 
 // Places `count` points, point i at (j[i], theta[i]) of run run[i], after the
-// n placed already; returns how many are placed then.
+// n placed already; returns how many are placed then. The owners of the
+// placed pels are fetched into the cache on the way, for KeepTaken.
 // As many points at a time as a vector holds doubles, with the same
 // operations in the same order as worldToPage and GpiPlacePel. A group with
 // a page position that does not fit 32 bits (or is not a number) is placed
 // one by one, where truncateToPage decides what it becomes.
 // The kept lanes are packed in a register and stored whole, which is much
 // faster than storing only them; the placed arrays have room for that.
+template <class Owner>
 HWY_INLINE int PlacePoints(const double* jIn, const double* thetaIn, const uint32_t* runIn, size_t count,
-                           const PELWRITER& w, const PlotFrame& f, uint32_t* offsetOut, uint32_t* runOut, int n) {
+                           const PELWRITER& w, const PlotFrame& f, const Owner* owners, uint32_t* offsetOut,
+                           uint32_t* runOut, int n) {
     const hn::ScalableTag<double> d;
     const hn::Rebind<int32_t, decltype(d)> di;
     const hn::Rebind<uint32_t, decltype(d)> du;
@@ -79,34 +83,98 @@ HWY_INLINE int PlacePoints(const double* jIn, const double* thetaIn, const uint3
         const auto inside =
             hn::And(positive, hn::And(hn::And(hn::Gt(x, clipLeft), hn::Lt(x, clipRight)),
                                       hn::And(hn::Gt(y, clipBottom), hn::Lt(y, clipTop))));
-        const auto offset = hn::Add(hn::Mul(hn::Sub(lastRow, y), stride), x);
+        // The lanes the clip stops become pel 0, so that all the lanes stored
+        // (the kept ones first) are pels of the space, whose owners to fetch.
+        const auto offset = hn::IfThenElseZero(inside, hn::Add(hn::Mul(hn::Sub(lastRow, y), stride), x));
         const auto keep = hn::RebindMask(du, inside);
         hn::StoreU(hn::Compress(hn::BitCast(du, offset), keep), du, offsetOut + n);
         hn::StoreU(hn::Compress(hn::LoadU(du, runIn + i), keep), du, runOut + n);
+        for (size_t k = 0; k < lanes; ++k) __builtin_prefetch(owners + offsetOut[static_cast<size_t>(n) + k]);
         n += static_cast<int>(hn::CountTrue(du, keep));
     }
     for (; i < count; ++i) n = placePoint(jIn[i], thetaIn[i], runIn[i], w, f, offsetOut, runOut, n);
     return n;
 }
 
+// The owners at the offsets, as 32-bit lanes. Each is read in a piece of four
+// bytes at its own, which the tables leave room for past their end (the
+// bytes beyond an owner are masked away).
+// Other workers may be raising these owners meanwhile. Owners only grow, so a
+// stale one read here keeps an iterate that the critical section's own look
+// then drops, and never drops one that the section would set.
+template <class Owner, class DU>
+HWY_INLINE hn::Vec<DU> OwnersAt(DU du, const Owner* owners, hn::Vec<DU> offset) {
+    const hn::RebindToSigned<DU> di;
+    const auto* base = reinterpret_cast<const uint32_t*>(owners);
+    if constexpr (sizeof(Owner) == 4) {
+        return hn::GatherIndex(du, base, hn::BitCast(di, offset));
+    } else {
+        const auto bytes = hn::ShiftLeft<sizeof(Owner) / 2>(offset);
+        const auto word = hn::GatherOffset(du, base, hn::BitCast(di, bytes));
+        return hn::And(word, hn::Set(du, static_cast<uint32_t>(static_cast<Owner>(~Owner{0}))));
+    }
+}
+
+// Keeps, of the placed iterates from `from` to below `to`, those whose runs
+// take their pels (takesPel): the iterates of pels that a later run or their
+// own owns already, most of a long orbit's, go no further. They close up in
+// place; returns the end of the kept ones.
+template <class Owner>
+HWY_INLINE int KeepTaken(const Owner* owners, uint32_t* offset, uint32_t* run, int from, int to) {
+    const hn::ScalableTag<uint32_t> du;
+    const hn::RebindToSigned<decltype(du)> di;
+    const int lanes = static_cast<int>(hn::Lanes(du));
+    int kept = from, i = from;
+    // A vector stored at `kept` ends at or before the one loaded at i.
+    for (; i + lanes <= to; i += lanes) {
+        const auto at = hn::LoadU(du, offset + i);
+        const auto r = hn::LoadU(du, run + i);
+        // Runs and owners stay far below 2^31, so they compare as signed numbers.
+        const auto owner = hn::BitCast(di, OwnersAt(du, owners, at));
+        const auto runSigned = hn::BitCast(di, r);
+        const auto takes = hn::Or(hn::Gt(runSigned, owner), hn::Eq(hn::Or(runSigned, owner), hn::Zero(di)));
+        const auto keep = hn::RebindMask(du, takes);
+        hn::StoreU(hn::Compress(at, keep), du, offset + kept);
+        hn::StoreU(hn::Compress(r, keep), du, run + kept);
+        kept += static_cast<int>(hn::CountTrue(du, keep));
+    }
+    for (; i < to; ++i) {
+        const uint32_t at = offset[i], r = run[i];
+        offset[kept] = at;
+        run[kept] = r;
+        kept += takesPel(r, loadOwner(owners[at]));
+    }
+    return kept;
+}
+
 int PlaceLanes(Batch& b, const PELWRITER& w, const PlotFrame& f) {
-    return PlacePoints(b.j.data(), b.theta.data(), b.run.data(), static_cast<size_t>(b.size), w, f,
-                       b.placedOffset.data(), b.placedRun.data(), 0);
+    return withOwnerType(b.ownerSize, [&]<class Owner>(Owner) {
+        const Owner* owners = static_cast<const Owner*>(b.owners);
+        const int placed = PlacePoints(b.j.data(), b.theta.data(), b.run.data(), static_cast<size_t>(b.size), w, f,
+                                       owners, b.placedOffset.data(), b.placedRun.data(), 0);
+        return KeepTaken(owners, b.placedOffset.data(), b.placedRun.data(), 0, placed);
+    });
 }
 
 // Steps the orbits and places each round's points while the step has them
-// at hand, which spares writing the path and reading it again.
+// at hand, which spares writing the path and reading it again. The owners
+// are looked at after the last round, by when the cache holds most of them.
 int StepAndPlaceLanes(double k, size_t count, int rounds, double* j, double* theta, const uint32_t* run,
-                      const PELWRITER& w, const PlotFrame& f, uint32_t* offsetOut, uint32_t* runOut, int n) {
-    lanes::HWY_NAMESPACE::StepChunks(
-        k, count, rounds, j, theta,
-        [&](int, size_t begin, size_t size, const double* chunkJ, const double* chunkTheta) {
-            n = PlacePoints(chunkJ, chunkTheta, run + begin, size, w, f, offsetOut, runOut, n);
-        },
-        [&](int, size_t i, double pointJ, double pointTheta) {
-            n = placePoint(pointJ, pointTheta, run[i], w, f, offsetOut, runOut, n);
-        });
-    return n;
+                      const PELWRITER& w, const PlotFrame& f, size_t ownerSize, const void* ownerTable,
+                      uint32_t* offsetOut, uint32_t* runOut, int n) {
+    return withOwnerType(ownerSize, [&]<class Owner>(Owner) {
+        const Owner* owners = static_cast<const Owner*>(ownerTable);
+        const int from = n;
+        lanes::HWY_NAMESPACE::StepChunks(
+            k, count, rounds, j, theta,
+            [&](int, size_t begin, size_t size, const double* chunkJ, const double* chunkTheta) {
+                n = PlacePoints(chunkJ, chunkTheta, run + begin, size, w, f, owners, offsetOut, runOut, n);
+            },
+            [&](int, size_t i, double pointJ, double pointTheta) {
+                n = placePoint(pointJ, pointTheta, run[i], w, f, offsetOut, runOut, n);
+            });
+        return KeepTaken(owners, offsetOut, runOut, from, n);
+    });
 }
 
 const char* TargetName() { return hwy::TargetName(HWY_TARGET); }
@@ -138,8 +206,8 @@ void stepAndPlace(Batch& b, const PlotFrame& frame, double k, size_t count, int 
     b.placedAsStepped = true;
     const PELWRITER w = b.placement;
     const PlotFrame f = frame;
-    b.placed = HWY_DYNAMIC_DISPATCH(StepAndPlaceLanes)(k, count, rounds, j, theta, run, w, f, b.placedOffset.data(),
-                                                       b.placedRun.data(), b.placed);
+    b.placed = HWY_DYNAMIC_DISPATCH(StepAndPlaceLanes)(k, count, rounds, j, theta, run, w, f, b.ownerSize, b.owners,
+                                                       b.placedOffset.data(), b.placedRun.data(), b.placed);
 }
 
 void keepPath(Batch& b, double k) {

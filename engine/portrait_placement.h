@@ -9,7 +9,8 @@ namespace portrait {
 
 // The pel of every iterate on the first space, as GpiPlacePel gives it for
 // the page position worldToPage gives: the batch's placed offsets and runs
-// of the iterates the clip lets through, in batch order.
+// of the iterates the clip lets through and whose pels' owners (the batch's
+// table) let their runs take them, in batch order.
 void placeBatch(Batch& b, const PlotFrame& frame);
 
 // Steps `count` orbits of a block `rounds` times, orbit i at (j[i], theta[i])

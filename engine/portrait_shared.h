@@ -30,6 +30,10 @@ inline constexpr int ITERATES_PER_BATCH = 8192;
 // stores in one piece.
 inline constexpr int PLACEMENT_ROOM = 64;
 
+// Owners past the last pel's, so that the placement may read any owner as
+// the first of four bytes.
+inline constexpr size_t OWNER_ROOM = 4;
+
 // Memory for tables that are looked up at random all over: in pages of 2 MiB
 // where the system offers them, since with pages of 4 KiB nearly every
 // lookup of a large table also misses the processor's page cache.
@@ -64,8 +68,9 @@ struct LargePageAllocator {
 
 // For each pel of a space, the last run that set it: the run's number, 0
 // also while no run has set it. Workers read them outside the critical
-// section, so every access is atomic; and owners that a new surface replaced
-// stay until the portrait ends, since a worker may still be reading them.
+// section, the placement in vector lanes and all else through atomics; and
+// owners that a new surface replaced stay until the portrait ends, since a
+// worker may still be reading them.
 template <class Owner>
 struct OwnerTable {
     using Owners = std::vector<Owner, LargePageAllocator<Owner>>;
@@ -121,7 +126,7 @@ struct Portrait {
 
 // The iterates a worker computed since its last stay in the section, in the
 // order computed, and those whose pel on the first space the clip lets
-// through, with the offset of that pel.
+// through and its owner lets their run take, with the offset of that pel.
 struct Batch {
     std::vector<double> j = std::vector<double>(ITERATES_PER_BATCH);
     std::vector<double> theta = std::vector<double>(ITERATES_PER_BATCH);

@@ -132,7 +132,7 @@ void worker(Portrait& p) {
         }
         if (batch.size == 0) continue;
         if (!batch.placedAsStepped) placeBatch(batch, p.job.frame);
-        dropOwnedPels(batch);
+        prefetchPlacedPels(batch);
         writeBatch(p, batch);
     }
 }

@@ -220,12 +220,12 @@ TEST_F(PortraitTest, AWrappedPortraitEqualsTheWrappedReplayOfItsRuns) {
     EXPECT_TRUE(leftTheSquare);
 }
 
-// Up to 256 seeds and beyond, which the engine tells apart (owners of one
-// byte and of two), placed and stepped in each instruction set the processor
-// runs.
+// Up to 256 seeds, up to 65,536 and beyond, which the engine tells apart
+// (owners of one byte, two and four), placed and stepped in each instruction
+// set the processor runs.
 TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
     blankBitmap();  // the frame for the job
-    for (const auto& [side, iterates] : {std::pair{8, uint64_t{20'000}}, std::pair{17, uint64_t{5'000}}}) {
+    for (const auto& [side, iterates] : {std::pair{8, uint64_t{20'000}}, std::pair{17, uint64_t{5'000}}, std::pair{257, uint64_t{12}}}) {
         const PortraitJob job = chaoticJob(side, iterates);
         const std::vector<ULONG> inOrder = replayed(job.k, job.runs);
         // The orbits do meet: drawn the other way round, the pels differ.
@@ -437,7 +437,9 @@ TEST_F(PortraitTest, AReplayReportsItsProgressAndACancelEndsItsWorkers) {
         for (size_t i = 0; i < asked.size(); ++i) {
             EXPECT_GE(asked[i], (i + 1) * REPLAY_PROGRESS_STEP) << workers << " workers";
             EXPECT_LT(asked[i], total) << workers << " workers";
-            if (i > 0) EXPECT_GT(asked[i] / REPLAY_PROGRESS_STEP, asked[i - 1] / REPLAY_PROGRESS_STEP);
+            if (i > 0) {
+                EXPECT_GT(asked[i] / REPLAY_PROGRESS_STEP, asked[i - 1] / REPLAY_PROGRESS_STEP);
+            }
         }
         const std::vector<ULONG> atReturn = pelsOf(window);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
