@@ -24,7 +24,7 @@ namespace portrait {
 // the workers meet at its door less often (a thread that has to sleep there
 // costs a system call or two); this size keeps a stay in it to some tens of
 // microseconds and a batch's data within the processor's second cache.
-inline constexpr int ITERATES_PER_BATCH = 8192;
+inline constexpr int ITERATES_PER_BATCH = 16384;
 // Room past the last placed iterate for a whole vector of 32-bit lanes at
 // half the widest vector of doubles Highway knows, which the placement
 // stores in one piece.

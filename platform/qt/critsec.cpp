@@ -33,9 +33,11 @@ struct alignas(64) TicketLock {
 TicketLock lock;
 thread_local uint32_t depth = 0;
 
-// Enough to cover a holder that stays for one iterate, short enough that a
-// thread kept out by a repaint soon sleeps instead of burning its core.
-constexpr int SPINS_BEFORE_SLEEP = 200;
+// Some tens of microseconds: enough to cover a holder that stays for one
+// iterate or writes a portrait worker's batch of pels (a sleeper costs its
+// waker a system call and the other cores an interrupt), short enough that
+// a thread kept out by a repaint soon sleeps instead of burning its core.
+constexpr int SPINS_BEFORE_SLEEP = 2000;
 
 bool registerAsymmetricBarrier() {
 #ifdef HAVE_MEMBARRIER
