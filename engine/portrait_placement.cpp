@@ -96,9 +96,20 @@ HWY_INLINE int PlacePoints(const double* jIn, const double* thetaIn, const uint3
     return n;
 }
 
+// Whether this target gathers in one instruction, whose element loads are
+// each single-copy atomic like a relaxed atomic load. Elsewhere Highway
+// gathers lane by lane with plain copies, and the owners are loaded one by
+// one through atomics instead.
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+inline constexpr bool OWNER_GATHER = true;
+#else
+inline constexpr bool OWNER_GATHER = false;
+#endif
+
 // The owners at the offsets, as 32-bit lanes. Each is read in a piece of four
-// bytes at its own, which the tables leave room for past their end (the
-// bytes beyond an owner are masked away).
+// bytes at its own, which the tables leave room for past their end; the
+// bytes beyond the owner are masked away, and the owner itself (aligned to
+// its size) lies within the piece's cache line, so it is read whole.
 // Other workers may be raising these owners meanwhile. Owners only grow, so a
 // stale one read here keeps an iterate that the critical section's own look
 // then drops, and never drops one that the section would set.
@@ -121,22 +132,24 @@ HWY_INLINE hn::Vec<DU> OwnersAt(DU du, const Owner* owners, hn::Vec<DU> offset) 
 // place; returns the end of the kept ones.
 template <class Owner>
 HWY_INLINE int KeepTaken(const Owner* owners, uint32_t* offset, uint32_t* run, int from, int to) {
-    const hn::ScalableTag<uint32_t> du;
-    const hn::RebindToSigned<decltype(du)> di;
-    const int lanes = static_cast<int>(hn::Lanes(du));
     int kept = from, i = from;
-    // A vector stored at `kept` ends at or before the one loaded at i.
-    for (; i + lanes <= to; i += lanes) {
-        const auto at = hn::LoadU(du, offset + i);
-        const auto r = hn::LoadU(du, run + i);
-        // Runs and owners stay far below 2^31, so they compare as signed numbers.
-        const auto owner = hn::BitCast(di, OwnersAt(du, owners, at));
-        const auto runSigned = hn::BitCast(di, r);
-        const auto takes = hn::Or(hn::Gt(runSigned, owner), hn::Eq(hn::Or(runSigned, owner), hn::Zero(di)));
-        const auto keep = hn::RebindMask(du, takes);
-        hn::StoreU(hn::Compress(at, keep), du, offset + kept);
-        hn::StoreU(hn::Compress(r, keep), du, run + kept);
-        kept += static_cast<int>(hn::CountTrue(du, keep));
+    if constexpr (OWNER_GATHER) {
+        const hn::ScalableTag<uint32_t> du;
+        const hn::RebindToSigned<decltype(du)> di;
+        const int lanes = static_cast<int>(hn::Lanes(du));
+        // A vector stored at `kept` ends at or before the one loaded at i.
+        for (; i + lanes <= to; i += lanes) {
+            const auto at = hn::LoadU(du, offset + i);
+            const auto r = hn::LoadU(du, run + i);
+            // Runs and owners stay far below 2^31, so they compare as signed numbers.
+            const auto owner = hn::BitCast(di, OwnersAt(du, owners, at));
+            const auto runSigned = hn::BitCast(di, r);
+            const auto takes = hn::Or(hn::Gt(runSigned, owner), hn::Eq(hn::Or(runSigned, owner), hn::Zero(di)));
+            const auto keep = hn::RebindMask(du, takes);
+            hn::StoreU(hn::Compress(at, keep), du, offset + kept);
+            hn::StoreU(hn::Compress(r, keep), du, run + kept);
+            kept += static_cast<int>(hn::CountTrue(du, keep));
+        }
     }
     for (; i < to; ++i) {
         const uint32_t at = offset[i], r = run[i];
