@@ -72,9 +72,12 @@ void addPlotToSetBox(PELWRITER& w) {
 // Sets the pels of a batch whose owners allow it on the first space, and on
 // the second where it places alike; whether any was set. First the owners
 // decide, without a branch, since whether a pel changes hands is hard to
-// foretell; then the pels are set, each fetched a little ahead.
+// foretell; then the pels are set. Owners and pels are fetched some dozens
+// ahead, inside the section: fetched before it, most were gone or still on
+// their way when the stay began, and the worker's other work waited for them.
 template <class Owner>
 bool setPlacedPels(Space& a, Space* second, Batch& b) {
+    constexpr int AHEAD = 32;
     Owner* owner = ownersOf<Owner>(a).now.data();
     const uint32_t* offset = b.placedOffset.data();
     const uint32_t* runs = b.placedRun.data();
@@ -82,6 +85,7 @@ bool setPlacedPels(Space& a, Space* second, Batch& b) {
     uint32_t* setRun = b.setRun.data();
     int count = 0;
     for (int i = 0; i < b.placed; ++i) {
+        if (i + AHEAD < b.placed) __builtin_prefetch(owner + offset[i + AHEAD], 1);
         const uint32_t at = offset[i];
         const uint32_t run = runs[i];
         const uint32_t was = loadOwner(owner[at]);
@@ -90,7 +94,6 @@ bool setPlacedPels(Space& a, Space* second, Batch& b) {
         setRun[count] = run;
         count += takesPel(run, was);
     }
-    constexpr int AHEAD = 16;
     uint32_t* pels = a.writer.pels;
     const uint32_t* rgb = a.rgb.data();
     uint32_t* secondPels = second ? second->writer.pels : nullptr;
@@ -136,18 +139,6 @@ void takePlacement(Portrait& p, Batch& b) {
         return static_cast<const void*>(ownersOf<Owner>(a).now.data());
     });
     b.secondPels = p.samePlaces ? p.spaces[1].writer.pels : nullptr;
-}
-
-void prefetchPlacedPels(const Batch& b) {
-    withOwnerType(b.ownerSize, [&b]<class Owner>(Owner) {
-        const Owner* owners = static_cast<const Owner*>(b.owners);
-        for (int i = 0; i < b.placed; ++i) {
-            const uint32_t at = b.placedOffset[i];
-            __builtin_prefetch(owners + at, 1);
-            __builtin_prefetch(b.placement.pels + at, 1);
-            if (b.secondPels) __builtin_prefetch(b.secondPels + at, 1);
-        }
-    });
 }
 
 void flushWriters(Portrait& p) {

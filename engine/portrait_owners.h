@@ -47,10 +47,6 @@ void refreshWriters(Portrait& p);
 // Inside the section: the first space's placement for the next batch.
 void takePlacement(Portrait& p, Batch& b);
 
-// Outside the section: fetches the pels the placed iterates are to set, so
-// that the stay in the section finds them at hand.
-void prefetchPlacedPels(const Batch& b);
-
 void flushWriters(Portrait& p);
 
 // Writes a batch: every pel whose owner allows it, on both spaces, and the

@@ -132,7 +132,6 @@ void worker(Portrait& p) {
         }
         if (batch.size == 0) continue;
         if (!batch.placedAsStepped) placeBatch(batch, p.job.frame);
-        prefetchPlacedPels(batch);
         writeBatch(p, batch);
     }
 }
