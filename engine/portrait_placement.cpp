@@ -126,13 +126,15 @@ HWY_INLINE hn::Vec<DU> OwnersAt(DU du, const Owner* owners, hn::Vec<DU> offset) 
     }
 }
 
-// Keeps, of the placed iterates from `from` to below `to`, those whose runs
-// take their pels (takesPel): the iterates of pels that a later run or their
-// own owns already, most of a long orbit's, go no further. They close up in
-// place; returns the end of the kept ones.
+// Keeps, of the placed iterates from `checked` to below `to`, those whose
+// runs take their pels (takesPel): the iterates of pels that a later run or
+// their own owns already, most of a long orbit's, go no further. The kept
+// ones close up after those kept before, which end at `kept`; both ends
+// move on. Unless `all`, a remainder of less than a vector waits for more.
 template <class Owner>
-HWY_INLINE int KeepTaken(const Owner* owners, uint32_t* offset, uint32_t* run, int from, int to) {
-    int kept = from, i = from;
+HWY_INLINE void KeepTaken(const Owner* owners, uint32_t* offset, uint32_t* run, int& kept, int& checked, int to,
+                          bool all) {
+    int i = checked;
     if constexpr (OWNER_GATHER) {
         const hn::ScalableTag<uint32_t> du;
         const hn::RebindToSigned<decltype(du)> di;
@@ -150,6 +152,10 @@ HWY_INLINE int KeepTaken(const Owner* owners, uint32_t* offset, uint32_t* run, i
             hn::StoreU(hn::Compress(r, keep), du, run + kept);
             kept += static_cast<int>(hn::CountTrue(du, keep));
         }
+        if (!all) {
+            checked = i;
+            return;
+        }
     }
     for (; i < to; ++i) {
         const uint32_t at = offset[i], r = run[i];
@@ -157,7 +163,7 @@ HWY_INLINE int KeepTaken(const Owner* owners, uint32_t* offset, uint32_t* run, i
         run[kept] = r;
         kept += takesPel(r, loadOwner(owners[at]));
     }
-    return kept;
+    checked = i;
 }
 
 int PlaceLanes(Batch& b, const PELWRITER& w, const PlotFrame& f) {
@@ -165,28 +171,37 @@ int PlaceLanes(Batch& b, const PELWRITER& w, const PlotFrame& f) {
         const Owner* owners = static_cast<const Owner*>(b.owners);
         const int placed = PlacePoints(b.j.data(), b.theta.data(), b.run.data(), static_cast<size_t>(b.size), w, f,
                                        owners, b.placedOffset.data(), b.placedRun.data(), 0);
-        return KeepTaken(owners, b.placedOffset.data(), b.placedRun.data(), 0, placed);
+        int kept = 0, checked = 0;
+        KeepTaken(owners, b.placedOffset.data(), b.placedRun.data(), kept, checked, placed, true);
+        return kept;
     });
 }
 
 // Steps the orbits and places each round's points while the step has them
-// at hand, which spares writing the path and reading it again. The owners
-// are looked at after the last round, by when the cache holds most of them.
+// at hand, which spares writing the path and reading it again. A round's
+// owners are looked at some rounds later: by then the cache holds them, and
+// still holds them.
 int StepAndPlaceLanes(double k, size_t count, int rounds, double* j, double* theta, const uint32_t* run,
                       const PELWRITER& w, const PlotFrame& f, size_t ownerSize, const void* ownerTable,
                       uint32_t* offsetOut, uint32_t* runOut, int n) {
     return withOwnerType(ownerSize, [&]<class Owner>(Owner) {
         const Owner* owners = static_cast<const Owner*>(ownerTable);
-        const int from = n;
+        constexpr int LAG = 4;
+        int roundEnds[LAG] = {};
+        int kept = n, checked = n;
         lanes::HWY_NAMESPACE::StepChunks(
             k, count, rounds, j, theta,
-            [&](int, size_t begin, size_t size, const double* chunkJ, const double* chunkTheta) {
+            [&](int r, size_t begin, size_t size, const double* chunkJ, const double* chunkTheta) {
                 n = PlacePoints(chunkJ, chunkTheta, run + begin, size, w, f, owners, offsetOut, runOut, n);
+                int& lagged = roundEnds[r % LAG];
+                if (r >= LAG && lagged > checked) KeepTaken(owners, offsetOut, runOut, kept, checked, lagged, false);
+                lagged = n;
             },
             [&](int, size_t i, double pointJ, double pointTheta) {
                 n = placePoint(pointJ, pointTheta, run[i], w, f, offsetOut, runOut, n);
             });
-        return KeepTaken(owners, offsetOut, runOut, from, n);
+        KeepTaken(owners, offsetOut, runOut, kept, checked, n, true);
+        return kept;
     });
 }
 
