@@ -6,11 +6,12 @@
 #pragma once
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx"))) inline void zeroUpperVectorHalves() { __builtin_ia32_vzeroupper(); }
-
 inline void cleanVectorState() {
     static const bool hasAvx = __builtin_cpu_supports("avx");
-    if (hasAvx) zeroUpperVectorHalves();
+    // The instruction keeps every register's lower 128 bits, all that code
+    // built for the baseline uses, so the compiler need not know of it; the
+    // assembler takes it whatever the compiler was told of the processor.
+    if (hasAvx) asm volatile("vzeroupper");
 }
 #else
 inline void cleanVectorState() {}

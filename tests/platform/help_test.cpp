@@ -717,9 +717,10 @@ TEST(ShippedHelpLibrary, ALinkNamedAfterAPanelLeadsToIt) {
         for (const HelpBlock& block : panel.blocks)
             for (const HelpSpan& span : block.spans) {
                 const auto found = span.link ? titled.find(bare(span.text)) : titled.end();
-                if (found != titled.end())
+                if (found != titled.end()) {
                     EXPECT_EQ(span.link, found->second) << "panel " << panel.number << " links \"" << span.text
                                                         << "\" to panel " << span.link;
+                }
             }
 }
 
