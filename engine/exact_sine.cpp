@@ -21,11 +21,19 @@
 #include "engine/exact_sine_table.h"
 #include "engine/exact_sine_variants.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/exact_sine.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
 #if defined(__clang__)
 #pragma clang fp contract(off)
 #endif
 
-namespace {
+// What every instruction set shares, compiled once.
+#ifndef DEZORIR_ENGINE_EXACT_SINE_SHARED
+#define DEZORIR_ENGINE_EXACT_SINE_SHARED
+namespace exact_sine_shared {
 
 using namespace exact_sine_detail;
 
@@ -60,24 +68,6 @@ struct Sum {
     const double s = a + b;
     const double bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// The exact error a b - p of the product p = fl(a b), barring underflow. With
-// FMA it is one instruction; without, Dekker's splitting gives the same value.
-template <bool Fma>
-[[gnu::always_inline]] inline double productError(double a, double b, double p) {
-    if constexpr (Fma) {
-        return __builtin_fma(a, b, -p);
-    } else {
-        constexpr double SPLITTER = 0x1p27 + 1.0;
-        const double ta = SPLITTER * a;
-        const double ah = ta - (ta - a);
-        const double al = a - ah;
-        const double tb = SPLITTER * b;
-        const double bh = tb - (tb - b);
-        const double bl = b - bh;
-        return (((ah * bh - p) + ah * bl) + al * bh) + al * bl;
-    }
 }
 
 // The rounding of hi + lo, with `proven` set when the error bound eps |hi|
@@ -119,6 +109,76 @@ template <bool Fma>
     const double v = sinNearZero(th, tl, ZERO_EPS, proven);
     // cos(pi/2 + t) = -sin t, sin(pi + t) = -sin t, cos(3 pi/2 + t) = sin(2 pi + t) = sin t.
     return n == 1 || n == 2 ? -v : v;
+}
+
+// Frees MPFR's caches of the thread (pi to the precision last needed, among
+// others) when the thread ends.
+struct MpfrCacheRelease {
+    ~MpfrCacheRelease() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+};
+
+// sin x or cos x by MPFR: 53 bits rounded to nearest, in the exponent range
+// of doubles with subnormals, so that its result is the correctly rounded
+// double. MPFR keeps this state per thread; it is put back afterwards.
+double byMpfr(double x, Kind kind) {
+    static thread_local MpfrCacheRelease release;
+    (void)release;
+    const mpfr_exp_t emin = mpfr_get_emin();
+    const mpfr_exp_t emax = mpfr_get_emax();
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    MPFR_DECL_INIT(arg, 53);
+    MPFR_DECL_INIT(value, 53);
+    mpfr_set_d(arg, x, MPFR_RNDN);
+    int inexact = kind == Kind::Sine ? mpfr_sin(value, arg, MPFR_RNDN) : mpfr_cos(value, arg, MPFR_RNDN);
+    inexact = mpfr_check_range(value, inexact, MPFR_RNDN);
+    mpfr_subnormalize(value, inexact, MPFR_RNDN);
+    const double result = mpfr_get_d(value, MPFR_RNDN);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return result;
+}
+
+[[gnu::noinline]] double slowPath(double x, Kind kind) {
+    if (!std::isfinite(x)) return x - x;
+    slowPathCalls.fetch_add(1, std::memory_order_relaxed);
+    return byMpfr(x, kind);
+}
+
+}  // namespace exact_sine_shared
+#endif
+
+// The rest is compiled once for each instruction set Highway targets. Those
+// with FMA compute a product's exact error with it; the others with Dekker's
+// splitting, which gives the same bits.
+HWY_BEFORE_NAMESPACE();
+namespace exact_sine_targets {
+namespace HWY_NAMESPACE {
+
+using namespace exact_sine_shared;
+
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+constexpr bool FMA = true;
+#else
+constexpr bool FMA = false;
+#endif
+
+// The exact error a b - p of the product p = fl(a b), barring underflow. With
+// FMA it is one instruction; without, Dekker's splitting gives the same value.
+template <bool Fma>
+[[gnu::always_inline]] inline double productError(double a, double b, double p) {
+    if constexpr (Fma) {
+        return __builtin_fma(a, b, -p);
+    } else {
+        constexpr double SPLITTER = 0x1p27 + 1.0;
+        const double ta = SPLITTER * a;
+        const double ah = ta - (ta - a);
+        const double al = a - ah;
+        const double tb = SPLITTER * b;
+        const double bh = tb - (tb - b);
+        const double bl = b - bh;
+        return (((ah * bh - p) + ah * bl) + al * bh) + al * bl;
+    }
 }
 
 // f(x + xl), f = sin or cos, from the row of i/64 nearest to x: with a = i/64,
@@ -221,40 +281,6 @@ template <bool Fma, Kind K>
     return negative ? -v : v;
 }
 
-// Frees MPFR's caches of the thread (pi to the precision last needed, among
-// others) when the thread ends.
-struct MpfrCacheRelease {
-    ~MpfrCacheRelease() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
-};
-
-// sin x or cos x by MPFR: 53 bits rounded to nearest, in the exponent range
-// of doubles with subnormals, so that its result is the correctly rounded
-// double. MPFR keeps this state per thread; it is put back afterwards.
-double byMpfr(double x, Kind kind) {
-    static thread_local MpfrCacheRelease release;
-    (void)release;
-    const mpfr_exp_t emin = mpfr_get_emin();
-    const mpfr_exp_t emax = mpfr_get_emax();
-    mpfr_set_emin(-1073);
-    mpfr_set_emax(1024);
-    MPFR_DECL_INIT(arg, 53);
-    MPFR_DECL_INIT(value, 53);
-    mpfr_set_d(arg, x, MPFR_RNDN);
-    int inexact = kind == Kind::Sine ? mpfr_sin(value, arg, MPFR_RNDN) : mpfr_cos(value, arg, MPFR_RNDN);
-    inexact = mpfr_check_range(value, inexact, MPFR_RNDN);
-    mpfr_subnormalize(value, inexact, MPFR_RNDN);
-    const double result = mpfr_get_d(value, MPFR_RNDN);
-    mpfr_set_emin(emin);
-    mpfr_set_emax(emax);
-    return result;
-}
-
-[[gnu::noinline]] double slowPath(double x, Kind kind) {
-    if (!std::isfinite(x)) return x - x;
-    slowPathCalls.fetch_add(1, std::memory_order_relaxed);
-    return byMpfr(x, kind);
-}
-
 // f(x) for every x but the fast path's own.
 template <bool Fma, Kind K>
 [[gnu::always_inline]] inline double elsewhere(double x) {
@@ -274,23 +300,11 @@ template <bool Fma, Kind K>
     return K == Kind::Sine && x < 0.0 ? -v : v;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define FMA_TARGET [[gnu::target("fma")]]
-#else
-#define FMA_TARGET
-#endif
-
-// The rest out of line, each built for its processor like the fast path.
+// The rest out of line.
 template <bool Fma, Kind K>
-double outside(double x);
-template <>
-[[gnu::noinline]] double outside<false, Kind::Sine>(double x) { return elsewhere<false, Kind::Sine>(x); }
-template <>
-[[gnu::noinline]] double outside<false, Kind::Cosine>(double x) { return elsewhere<false, Kind::Cosine>(x); }
-template <>
-FMA_TARGET [[gnu::noinline]] double outside<true, Kind::Sine>(double x) { return elsewhere<true, Kind::Sine>(x); }
-template <>
-FMA_TARGET [[gnu::noinline]] double outside<true, Kind::Cosine>(double x) { return elsewhere<true, Kind::Cosine>(x); }
+[[gnu::noinline]] double outside(double x) {
+    return elsewhere<Fma, K>(x);
+}
 
 // The map's angles lie in [0, 2 pi]: that case takes no sign and no reduction.
 template <bool Fma, Kind K>
@@ -305,47 +319,53 @@ template <bool Fma, Kind K>
     return outside<Fma, K>(x);
 }
 
-double sinWithoutFma(double x) { return evaluate<false, Kind::Sine>(x); }
-double cosWithoutFma(double x) { return evaluate<false, Kind::Cosine>(x); }
+double Sin(double x) { return evaluate<FMA, Kind::Sine>(x); }
+double Cos(double x) { return evaluate<FMA, Kind::Cosine>(x); }
+double SinWithoutFma(double x) { return evaluate<false, Kind::Sine>(x); }
+double CosWithoutFma(double x) { return evaluate<false, Kind::Cosine>(x); }
 
-#if defined(__x86_64__) || defined(__i386__)
-FMA_TARGET double sinWithFma(double x) { return evaluate<true, Kind::Sine>(x); }
-FMA_TARGET double cosWithFma(double x) { return evaluate<true, Kind::Cosine>(x); }
+}  // namespace HWY_NAMESPACE
+}  // namespace exact_sine_targets
+HWY_AFTER_NAMESPACE();
 
-// Until this is set (while static objects are made) the calls take the
-// Dekker variant, which gives the same bits.
-const bool HAS_FMA = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma") != 0;
-}();
+#if HWY_ONCE
+namespace exact_sine_targets {
+namespace {
+
+// The variant with FMA where the processor has it, chosen once: a dispatch
+// through Highway's table on every call would cost the one-orbit loop a
+// tenth of its speed. Until this is set (while static objects are made) the
+// calls take the variant built for every processor, which gives the same bits.
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+const bool WITH_FMA = (hwy::SupportedTargets() & HWY_AVX2) != 0;
+#else
+constexpr bool WITH_FMA = false;
 #endif
 
 }  // namespace
+}  // namespace exact_sine_targets
+
+using namespace exact_sine_targets;
 
 double exactSin(double x) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (HAS_FMA) return sinWithFma(x);
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+    if (WITH_FMA) return N_AVX2::Sin(x);
 #endif
-    return sinWithoutFma(x);
+    return HWY_STATIC_DISPATCH(Sin)(x);
 }
 
 double exactCos(double x) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (HAS_FMA) return cosWithFma(x);
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+    if (WITH_FMA) return N_AVX2::Cos(x);
 #endif
-    return cosWithoutFma(x);
+    return HWY_STATIC_DISPATCH(Cos)(x);
 }
 
-uint64_t exactSineSlowPathCount() { return slowPathCalls.load(std::memory_order_relaxed); }
+uint64_t exactSineSlowPathCount() { return exact_sine_shared::slowPathCalls.load(std::memory_order_relaxed); }
 
-bool exactSineUsesFma() {
-#if defined(__x86_64__) || defined(__i386__)
-    return HAS_FMA;
-#else
-    return false;
+bool exactSineUsesFma() { return WITH_FMA; }
+
+double exactSinWithoutFma(double x) { return HWY_STATIC_DISPATCH(SinWithoutFma)(x); }
+
+double exactCosWithoutFma(double x) { return HWY_STATIC_DISPATCH(CosWithoutFma)(x); }
 #endif
-}
-
-double exactSinWithoutFma(double x) { return sinWithoutFma(x); }
-
-double exactCosWithoutFma(double x) { return cosWithoutFma(x); }
