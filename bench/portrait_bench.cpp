@@ -136,7 +136,8 @@ BENCHMARK(BM_BareVectorAllCores)->UseManualTime()->Unit(benchmark::kMillisecond)
 // iteration, and the two bare loops with it, and sets the picture's ratios to
 // them: on wall time, and the processor time of the whole process per
 // iterate against the vector loop, which other programs on the machine
-// disturb less.
+// disturb less. cores_busy is the picture's processor time over its wall
+// time: below the number of cores, threads waited.
 template <class Draw>
 void timeAgainstBare(benchmark::State& state, Draw&& draw) {
     Tally single, vector, drawn;
@@ -151,6 +152,7 @@ void timeAgainstBare(benchmark::State& state, Draw&& draw) {
     state.counters["x_reference"] = drawn.rate() / single.rate();
     state.counters["of_bare_vector"] = drawn.rate() / vector.rate();
     state.counters["cpu_of_bare_vector"] = vector.cpuPerIterate() / drawn.cpuPerIterate();
+    state.counters["cores_busy"] = drawn.cpu / drawn.wall;
     state.counters["reference_M/s"] = single.rate() * 1e-6;
     state.counters["bare_vector_M/s"] = vector.rate() * 1e-6;
 }

@@ -145,10 +145,11 @@ void flushWriters(Portrait& p) {
     for (int i = 0; i < p.spaceCount; ++i) GpiFlushPelWriter(p.spaces[i].writer);
 }
 
-void writeBatch(Portrait& p, Batch& b) {
+void writeBatch(Portrait& p, Batch& b, bool entered) {
     const PlotFrame& frame = p.job.frame;
     for (;;) {
-        DosEnterCritSec();
+        if (!entered) DosEnterCritSec();
+        entered = false;
         if (!p.paused.load(std::memory_order_relaxed)) break;
         DosExitCritSec();
         p.paused.wait(true, std::memory_order_relaxed);

@@ -52,7 +52,8 @@ void flushWriters(Portrait& p);
 // Writes a batch: every pel whose owner allows it, on both spaces, and the
 // counts, all in one stay in the critical section. The batch leaves empty,
 // with the placement for the next one. Nothing is written once the portrait
-// is abandoned.
-void writeBatch(Portrait& p, Batch& b);
+// is abandoned. The caller may be in the section already (`entered`), and
+// leaves it with the batch written.
+void writeBatch(Portrait& p, Batch& b, bool entered);
 
 }  // namespace portrait

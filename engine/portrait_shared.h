@@ -25,6 +25,12 @@ namespace portrait {
 // costs a system call or two); this size keeps a stay in it to some tens of
 // microseconds and a batch's data within the processor's second cache.
 inline constexpr int ITERATES_PER_BATCH = 16384;
+// A worker whose batch is full but finds another thread in the section goes
+// on stepping, up to this many iterates, rather than wait: the holder may be
+// a thread the system has just put aside for a while, or the GUI thread
+// copying the window, and a worker that waits long goes to sleep, which costs
+// system calls on both sides.
+inline constexpr int BATCH_ROOM = 4 * ITERATES_PER_BATCH;
 // Room past the last placed iterate for a whole vector of 32-bit lanes at
 // half the widest vector of doubles Highway knows, which the placement
 // stores in one piece.
@@ -128,16 +134,16 @@ struct Portrait {
 // order computed, and those whose pel on the first space the clip lets
 // through and its owner lets their run take, with the offset of that pel.
 struct Batch {
-    std::vector<double> j = std::vector<double>(ITERATES_PER_BATCH);
-    std::vector<double> theta = std::vector<double>(ITERATES_PER_BATCH);
-    std::vector<uint32_t> run = std::vector<uint32_t>(ITERATES_PER_BATCH);
+    std::vector<double> j = std::vector<double>(BATCH_ROOM);
+    std::vector<double> theta = std::vector<double>(BATCH_ROOM);
+    std::vector<uint32_t> run = std::vector<uint32_t>(BATCH_ROOM);
     int size = 0;
-    std::vector<uint32_t> placedOffset = std::vector<uint32_t>(ITERATES_PER_BATCH + PLACEMENT_ROOM);
-    std::vector<uint32_t> placedRun = std::vector<uint32_t>(ITERATES_PER_BATCH + PLACEMENT_ROOM);
+    std::vector<uint32_t> placedOffset = std::vector<uint32_t>(BATCH_ROOM + PLACEMENT_ROOM);
+    std::vector<uint32_t> placedRun = std::vector<uint32_t>(BATCH_ROOM + PLACEMENT_ROOM);
     int placed = 0;
     // Those placed whose pels are to be set.
-    std::vector<uint32_t> setOffset = std::vector<uint32_t>(ITERATES_PER_BATCH);
-    std::vector<uint32_t> setRun = std::vector<uint32_t>(ITERATES_PER_BATCH);
+    std::vector<uint32_t> setOffset = std::vector<uint32_t>(BATCH_ROOM);
+    std::vector<uint32_t> setRun = std::vector<uint32_t>(BATCH_ROOM);
     // The iterates of each run in the batch, and the point they reached.
     struct Count {
         uint32_t run;

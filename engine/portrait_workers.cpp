@@ -106,33 +106,45 @@ void worker(Portrait& p) {
     while (block.active < p.blockOrbits && takeSeed(p, block, block.active)) ++block.active;
     bool stopped = false;
     while (block.active > 0 && !stopped) {
-        while (block.active > 0 && batch.size + block.active <= ITERATES_PER_BATCH) {
-            uint64_t rounds = static_cast<uint64_t>(
-                std::min((ITERATES_PER_BATCH - batch.size) / block.active, ROUNDS_PER_STOP_TEST));
-            for (int i = 0; i < block.active; ++i) rounds = std::min(rounds, block.left[i]);
-            stepInto<Sine, Plot>(block, static_cast<int>(rounds), k, p.job.frame, batch);
-            for (int i = 0; i < block.active;) {
-                if (block.left[i] != 0) {
-                    ++i;
-                    continue;
+        // The batch grows past its size only while the section is taken.
+        int size = ITERATES_PER_BATCH;
+        bool entered = false;
+        for (;;) {
+            while (block.active > 0 && batch.size + block.active <= size) {
+                uint64_t rounds = static_cast<uint64_t>(
+                    std::min((size - batch.size) / block.active, ROUNDS_PER_STOP_TEST));
+                for (int i = 0; i < block.active; ++i) rounds = std::min(rounds, block.left[i]);
+                stepInto<Sine, Plot>(block, static_cast<int>(rounds), k, p.job.frame, batch);
+                for (int i = 0; i < block.active;) {
+                    if (block.left[i] != 0) {
+                        ++i;
+                        continue;
+                    }
+                    batch.counts.push_back({block.run[i], block.counted[i], {block.j[i], block.theta[i]}});
+                    // The last orbit takes a finished one's place when no seed is left.
+                    if (!takeSeed(p, block, i)) block.remove(i);
                 }
-                batch.counts.push_back({block.run[i], block.counted[i], {block.j[i], block.theta[i]}});
-                // The last orbit takes a finished one's place when no seed is left.
-                if (!takeSeed(p, block, i)) block.remove(i);
+                if (p.progress.stop.load(std::memory_order_relaxed)) {
+                    stopped = true;
+                    break;
+                }
             }
-            if (p.progress.stop.load(std::memory_order_relaxed)) {
-                stopped = true;
-                break;
-            }
+            if (stopped || block.active == 0 || size == BATCH_ROOM) break;
+            entered = DosTryEnterCritSec();
+            if (entered) break;
+            size = std::min(size + ITERATES_PER_BATCH / 4, BATCH_ROOM);
         }
         for (int i = 0; i < block.active; ++i) {
             if (block.counted[i] == 0) continue;
             batch.counts.push_back({block.run[i], block.counted[i], {block.j[i], block.theta[i]}});
             block.counted[i] = 0;
         }
-        if (batch.size == 0) continue;
+        if (batch.size == 0) {
+            if (entered) DosExitCritSec();
+            continue;
+        }
         if (!batch.placedAsStepped) placeBatch(batch, p.job.frame);
-        writeBatch(p, batch);
+        writeBatch(p, batch, entered);
     }
 }
 

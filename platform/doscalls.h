@@ -57,6 +57,10 @@ inline APIRET DosQueryEventSem(HEV hev, ULONG* postCount) {
 // a section the thread is not in gives ERROR_INVALID_PARAMETER.
 APIRET DosEnterCritSec();
 APIRET DosExitCritSec();
+// An extension: enters the section only if no thread is in it or waiting
+// for it, and says whether it did, so that a thread with other work to do
+// can do that instead of waiting. A thread in the section enters again.
+BOOL DosTryEnterCritSec();
 
 using TID = ULONG;
 using PFNTHREAD = void (*)(void*);

@@ -103,6 +103,22 @@ APIRET DosEnterCritSec() {
     return NO_ERROR;
 }
 
+BOOL DosTryEnterCritSec() {
+    if (depth > 0) {
+        ++depth;
+        return TRUE;
+    }
+    // The section is free when the next ticket is the one served. Taking it
+    // then is one step: had anyone taken a ticket meanwhile, or the serving
+    // one moved on, the exchange fails.
+    uint32_t serving = lock.nowServing.load(std::memory_order_acquire);
+    if (lock.nextTicket.load(std::memory_order_relaxed) != serving ||
+        !lock.nextTicket.compare_exchange_strong(serving, serving + 1, std::memory_order_relaxed))
+        return FALSE;
+    depth = 1;
+    return TRUE;
+}
+
 APIRET DosExitCritSec() {
     if (depth == 0) return ERROR_INVALID_PARAMETER;
     if (--depth > 0) return NO_ERROR;

@@ -125,7 +125,9 @@ std::vector<std::pair<std::vector<PagePoint>, std::vector<PagePoint>>> sweeps(co
     const std::atomic<bool> never{false}, stopped{true};
     ManifoldSweep added;
     for (int n = 0; n < count; ++n) {
-        if (stopFirst) EXPECT_FALSE(tracer.sweep(workers, stopped, &added));
+        if (stopFirst) {
+            EXPECT_FALSE(tracer.sweep(workers, stopped, &added));
+        }
         EXPECT_TRUE(tracer.sweep(workers, never, &added));
         all.emplace_back(added.unstable, added.stable);
     }

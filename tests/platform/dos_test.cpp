@@ -233,13 +233,17 @@ TEST(Handshake, HundredThousandStartsAndStopsLoseNoWakeUp) {
 
 // ---- The critical section ----
 
-TEST(CritSec, TwoThreadsCountExactlyEvenWhenOneHoldsItLong) {
+TEST(CritSec, ThreeThreadsCountExactlyEvenWhenOneHoldsItLong) {
     constexpr int PER_THREAD = 300000;
     Watchdog watchdog("critical section", 120s);
     long counter = 0;  // deliberately not atomic
-    auto work = [&counter](bool holdsLong) {
+    // The third thread never queues: it enters only when it finds the section free.
+    auto work = [&counter](bool holdsLong, bool tries) {
         for (int i = 1; i <= PER_THREAD; ++i) {
-            DosEnterCritSec();
+            if (tries)
+                while (!DosTryEnterCritSec()) std::this_thread::yield();
+            else
+                DosEnterCritSec();
             ++counter;
             if (i % 1000 == 0) {
                 // Nested entries keep it, and a long hold sends the other
@@ -253,10 +257,30 @@ TEST(CritSec, TwoThreadsCountExactlyEvenWhenOneHoldsItLong) {
             DosExitCritSec();
         }
     };
-    std::thread a(work, true), b(work, false);
+    std::thread a(work, true, false), b(work, false, false), c(work, false, true);
     a.join();
     b.join();
-    EXPECT_EQ(counter, 2L * PER_THREAD);
+    c.join();
+    EXPECT_EQ(counter, 3L * PER_THREAD);
+}
+
+TEST(CritSec, TryingToEnterFailsWhileAnotherThreadHoldsIt) {
+    std::atomic<BOOL> whileHeld{TRUE}, afterwards{FALSE}, nested{FALSE};
+    std::atomic<APIRET> extraExit{NO_ERROR};
+    DosEnterCritSec();
+    std::thread([&] { whileHeld = DosTryEnterCritSec(); }).join();
+    DosExitCritSec();
+    std::thread([&] {
+        afterwards = DosTryEnterCritSec();
+        nested = DosTryEnterCritSec();
+        DosExitCritSec();
+        DosExitCritSec();
+        extraExit = DosExitCritSec();
+    }).join();
+    EXPECT_FALSE(whileHeld);
+    EXPECT_TRUE(afterwards);
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(extraExit, ERROR_INVALID_PARAMETER);
 }
 
 TEST(CritSec, NestedEntriesKeepOthersOutUntilTheLastExit) {

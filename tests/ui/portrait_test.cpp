@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -250,6 +251,37 @@ TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
             }
         }
         selectLaneTarget(0);
+    }
+}
+
+// Workers that find the section taken when their batches are full step on
+// into larger batches, and wait once those are full too: here another thread
+// holds the section for milliseconds at a time while they draw.
+TEST_F(PortraitTest, WorkersKeptOutOfTheSectionGiveTheSamePels) {
+    blankBitmap();
+    const PortraitJob job = chaoticJob(8, 40'000);
+    const std::vector<ULONG> inOrder = replayed(job.k, job.runs);
+    for (int workers : {2, 4}) {
+        BackingBitmap& window = blankBitmap();
+        BackingBitmap& bitmap = blankBitmap();
+        PortraitProgress progress;
+        std::atomic<bool> done{false};
+        bool whole = false;
+        std::thread drawing([&] {
+            whole = drawPortrait(job, window.hps, bitmap.hps, workers, progress);
+            done.store(true);
+        });
+        while (!done.load()) {
+            DosEnterCritSec();
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            DosExitCritSec();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        drawing.join();
+        EXPECT_TRUE(whole) << workers << " workers";
+        EXPECT_TRUE(samePels(pelsOf(window), inOrder)) << workers << " workers, first space";
+        EXPECT_TRUE(samePels(pelsOf(bitmap), inOrder)) << workers << " workers, second space";
+        EXPECT_EQ(progress.iterates.load(), job.runs.size() * 40'000u);
     }
 }
 
