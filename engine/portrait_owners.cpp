@@ -54,6 +54,7 @@ void emptyBatch(Batch& b) {
     b.placed = 0;
     b.counts.clear();
     b.placedAsStepped = false;
+    b.pathPlaced = 0;
     b.segments.clear();
     b.segmentRun.clear();
     b.segmentJ.clear();
@@ -164,8 +165,7 @@ void writeBatch(Portrait& p, Batch& b, bool entered) {
     Space& second = p.spaces[1];
     if (b.layout != p.layout) {
         takePlacement(p, b);
-        keepPath(b, p.job.k);
-        placeBatch(b, frame);
+        placeBatchAnew(b, frame, p.job.k);
     }
     if (a.writer.pels) {
         Space* alike = p.samePlaces ? &second : nullptr;

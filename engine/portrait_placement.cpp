@@ -166,12 +166,14 @@ HWY_INLINE void KeepTaken(const Owner* owners, uint32_t* offset, uint32_t* run, 
     checked = i;
 }
 
-int PlaceLanes(Batch& b, const PELWRITER& w, const PlotFrame& f) {
+// Places the path's iterates from `from` on, after the batch's placed ones.
+int PlaceLanes(Batch& b, int from, const PELWRITER& w, const PlotFrame& f) {
     return withOwnerType(b.ownerSize, [&]<class Owner>(Owner) {
         const Owner* owners = static_cast<const Owner*>(b.owners);
-        const int placed = PlacePoints(b.j.data(), b.theta.data(), b.run.data(), static_cast<size_t>(b.size), w, f,
-                                       owners, b.placedOffset.data(), b.placedRun.data(), 0);
-        int kept = 0, checked = 0;
+        const size_t at = static_cast<size_t>(from);
+        const int placed = PlacePoints(&b.j[at], &b.theta[at], &b.run[at], static_cast<size_t>(b.size - from), w, f,
+                                       owners, b.placedOffset.data(), b.placedRun.data(), b.placed);
+        int kept = b.placed, checked = b.placed;
         KeepTaken(owners, b.placedOffset.data(), b.placedRun.data(), kept, checked, placed, true);
         return kept;
     });
@@ -219,10 +221,19 @@ HWY_EXPORT(StepAndPlaceLanes);
 HWY_EXPORT(TargetName);
 
 void placeBatch(Batch& b, const PlotFrame& frame) {
+    if (b.placedAsStepped || b.pathPlaced == b.size) return;
     // Copies, which the stores into the batch cannot change.
     const PELWRITER w = b.placement;
     const PlotFrame f = frame;
-    b.placed = HWY_DYNAMIC_DISPATCH(PlaceLanes)(b, w, f);
+    b.placed = HWY_DYNAMIC_DISPATCH(PlaceLanes)(b, b.pathPlaced, w, f);
+    b.pathPlaced = b.size;
+}
+
+void placeBatchAnew(Batch& b, const PlotFrame& frame, double k) {
+    keepPath(b, k);
+    b.placed = 0;
+    b.pathPlaced = 0;
+    placeBatch(b, frame);
 }
 
 void stepAndPlace(Batch& b, const PlotFrame& frame, double k, size_t count, int rounds, double* j, double* theta,

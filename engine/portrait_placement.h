@@ -10,8 +10,13 @@ namespace portrait {
 // The pel of every iterate on the first space, as GpiPlacePel gives it for
 // the page position worldToPage gives: the batch's placed offsets and runs
 // of the iterates the clip lets through and whose pels' owners (the batch's
-// table) let their runs take them, in batch order.
+// table) let their runs take them, in batch order. Only the iterates added
+// to the path since the last call are placed; a batch placed as stepped is
+// left as it is.
 void placeBatch(Batch& b, const PlotFrame& frame);
+
+// Places the whole batch again, with the placement and owners it holds now.
+void placeBatchAnew(Batch& b, const PlotFrame& frame, double k);
 
 // Steps `count` orbits of a block `rounds` times, orbit i at (j[i], theta[i])
 // of run run[i], with the map's own sine as stepOrbitBlock does, and places

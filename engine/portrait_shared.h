@@ -155,6 +155,8 @@ struct Batch {
     // unwritten: then the batch keeps where each block step began, from
     // which the path is stepped again where a new placement needs it.
     bool placedAsStepped = false;
+    // Otherwise, the iterates of the path placed so far.
+    int pathPlaced = 0;
     struct Segment {
         size_t count;
         int rounds;

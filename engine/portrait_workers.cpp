@@ -94,10 +94,33 @@ void stepInto(Block& block, int rounds, double k, const PlotFrame& frame, Batch&
     }
 }
 
+// Steps the block into the batch until it holds `size` iterates or no orbit
+// is left, a finished orbit's place going to the next seed; false once the
+// stop flag is seen.
+template <MapSine Sine, PlotJ Plot>
+bool fillBatch(Portrait& p, Block& block, Batch& batch, int size) {
+    while (block.active > 0 && batch.size + block.active <= size) {
+        uint64_t rounds =
+            static_cast<uint64_t>(std::min((size - batch.size) / block.active, ROUNDS_PER_STOP_TEST));
+        for (int i = 0; i < block.active; ++i) rounds = std::min(rounds, block.left[i]);
+        stepInto<Sine, Plot>(block, static_cast<int>(rounds), p.job.k, p.job.frame, batch);
+        for (int i = 0; i < block.active;) {
+            if (block.left[i] != 0) {
+                ++i;
+                continue;
+            }
+            batch.counts.push_back({block.run[i], block.counted[i], {block.j[i], block.theta[i]}});
+            // The last orbit takes a finished one's place when no seed is left.
+            if (!takeSeed(p, block, i)) block.remove(i);
+        }
+        if (p.progress.stop.load(std::memory_order_relaxed)) return false;
+    }
+    return true;
+}
+
 template <MapSine Sine, PlotJ Plot>
 void worker(Portrait& p) {
     cleanVectorState();
-    const double k = p.job.k;
     Batch batch;
     DosEnterCritSec();
     takePlacement(p, batch);
@@ -106,29 +129,14 @@ void worker(Portrait& p) {
     while (block.active < p.blockOrbits && takeSeed(p, block, block.active)) ++block.active;
     bool stopped = false;
     while (block.active > 0 && !stopped) {
-        // The batch grows past its size only while the section is taken.
+        // The batch grows past its size only while the section is taken. It
+        // is placed before each look, so that a stay in the section only
+        // sets pels.
         int size = ITERATES_PER_BATCH;
         bool entered = false;
         for (;;) {
-            while (block.active > 0 && batch.size + block.active <= size) {
-                uint64_t rounds = static_cast<uint64_t>(
-                    std::min((size - batch.size) / block.active, ROUNDS_PER_STOP_TEST));
-                for (int i = 0; i < block.active; ++i) rounds = std::min(rounds, block.left[i]);
-                stepInto<Sine, Plot>(block, static_cast<int>(rounds), k, p.job.frame, batch);
-                for (int i = 0; i < block.active;) {
-                    if (block.left[i] != 0) {
-                        ++i;
-                        continue;
-                    }
-                    batch.counts.push_back({block.run[i], block.counted[i], {block.j[i], block.theta[i]}});
-                    // The last orbit takes a finished one's place when no seed is left.
-                    if (!takeSeed(p, block, i)) block.remove(i);
-                }
-                if (p.progress.stop.load(std::memory_order_relaxed)) {
-                    stopped = true;
-                    break;
-                }
-            }
+            stopped = !fillBatch<Sine, Plot>(p, block, batch, size);
+            placeBatch(batch, p.job.frame);
             if (stopped || block.active == 0 || size == BATCH_ROOM) break;
             entered = DosTryEnterCritSec();
             if (entered) break;
@@ -143,7 +151,6 @@ void worker(Portrait& p) {
             if (entered) DosExitCritSec();
             continue;
         }
-        if (!batch.placedAsStepped) placeBatch(batch, p.job.frame);
         writeBatch(p, batch, entered);
     }
 }

@@ -256,32 +256,41 @@ TEST_F(PortraitTest, AnyNumberOfWorkersGivesThePelsOfTheRunsInSeedOrder) {
 
 // Workers that find the section taken when their batches are full step on
 // into larger batches, and wait once those are full too: here another thread
-// holds the section for milliseconds at a time while they draw.
+// holds the section for milliseconds at a time while they draw. With the
+// map's own sine and J as it is the iterates are placed as stepped; the
+// others keep their path and place it before each look at the section.
 TEST_F(PortraitTest, WorkersKeptOutOfTheSectionGiveTheSamePels) {
     blankBitmap();
-    const PortraitJob job = chaoticJob(8, 40'000);
-    const std::vector<ULONG> inOrder = replayed(job.k, job.runs);
-    for (int workers : {2, 4}) {
-        BackingBitmap& window = blankBitmap();
-        BackingBitmap& bitmap = blankBitmap();
-        PortraitProgress progress;
-        std::atomic<bool> done{false};
-        bool whole = false;
-        std::thread drawing([&] {
-            whole = drawPortrait(job, window.hps, bitmap.hps, workers, progress);
-            done.store(true);
-        });
-        while (!done.load()) {
-            DosEnterCritSec();
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            DosExitCritSec();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+    const std::vector<OrbitRun> runs = chaoticJob(8, 40'000).runs;
+    for (const auto& [sine, plotJ] : {std::pair{MapSine::Exact, PlotJ::AsIs}, std::pair{MapSine::Exact, PlotJ::Wrapped},
+                                      std::pair{MapSine::System, PlotJ::AsIs}}) {
+        const PortraitJob job{0.97, plotFrame, runs, sine, plotJ};
+        const std::vector<ULONG> inOrder = replayed(PictureRecord{job.k, ViewRanges{}, runs, sine, plotJ});
+        for (int workers : {2, 4}) {
+            const std::string what = std::string(sine == MapSine::Exact ? "own sine" : "system sine") +
+                                     (plotJ == PlotJ::Wrapped ? ", wrapped, " : ", ") + std::to_string(workers) +
+                                     " workers";
+            BackingBitmap& window = blankBitmap();
+            BackingBitmap& bitmap = blankBitmap();
+            PortraitProgress progress;
+            std::atomic<bool> done{false};
+            bool whole = false;
+            std::thread drawing([&] {
+                whole = drawPortrait(job, window.hps, bitmap.hps, workers, progress);
+                done.store(true);
+            });
+            while (!done.load()) {
+                DosEnterCritSec();
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                DosExitCritSec();
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            drawing.join();
+            EXPECT_TRUE(whole) << what;
+            EXPECT_TRUE(samePels(pelsOf(window), inOrder)) << what << ", first space";
+            EXPECT_TRUE(samePels(pelsOf(bitmap), inOrder)) << what << ", second space";
+            EXPECT_EQ(progress.iterates.load(), runs.size() * 40'000u) << what;
         }
-        drawing.join();
-        EXPECT_TRUE(whole) << workers << " workers";
-        EXPECT_TRUE(samePels(pelsOf(window), inOrder)) << workers << " workers, first space";
-        EXPECT_TRUE(samePels(pelsOf(bitmap), inOrder)) << workers << " workers, second space";
-        EXPECT_EQ(progress.iterates.load(), job.runs.size() * 40'000u);
     }
 }
 
